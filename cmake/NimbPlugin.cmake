@@ -1,0 +1,60 @@
+# The plug-in target. juce_add_plugin makes `Nimb` a static library with our
+# code and the JUCE modules; the format targets (Nimb_VST3, Nimb_LV2,
+# Nimb_Standalone, and AU on macOS) wrap it. Tests, benchmarks and nimb-render
+# link `Nimb` too, so the modules compile once.
+set(NIMB_FORMATS VST3 LV2 Standalone)
+if(APPLE)
+    list(APPEND NIMB_FORMATS AU)
+endif()
+
+set(NIMB_LV2_URI "https://veltra.audio/plugins/nimb")
+
+juce_add_plugin(Nimb
+    COMPANY_NAME "Veltra Audio"
+    COMPANY_WEBSITE "https://veltra.audio"
+    BUNDLE_ID "audio.veltra.nimb"
+    PRODUCT_NAME "Veltra Nimb"
+    PLUGIN_MANUFACTURER_CODE Vlta
+    PLUGIN_CODE Nimb
+    FORMATS ${NIMB_FORMATS}
+    LV2URI "${NIMB_LV2_URI}"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Reverb
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    DESCRIPTION "Atmosphere effect: a layered ambient cloud from what you play")
+
+target_compile_definitions(Nimb
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        # Debian's JUCE defines the LV2 URI as the plug-in name before the
+        # generated defines are read, which makes hosts unable to instantiate
+        # the bundle; defining it here wins.
+        JucePlugin_LV2URI="${NIMB_LV2_URI}")
+
+target_link_libraries(Nimb
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Everything that links the shared code (tests, benchmarks, the CLI) sees the
+# same headers and JUCE configuration as the plug-in itself.
+function(nimb_use_shared_code target)
+    target_link_libraries(${target} PRIVATE Nimb)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:Nimb,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:Nimb,COMPILE_DEFINITIONS>)
+endfunction()

@@ -1,0 +1,1 @@
+#include "NimbClip.h"

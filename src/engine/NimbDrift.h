@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dsp/NimbSmoother.h"
+#include <array>
+#include <vector>
+
+/** A slow pitch wander of the processed branch (modulated delay). */
+class NimbDrift
+{
+public:
+    struct Settings
+    {
+        float depth = 0.0f;   // cents
+        float rate = 0.2f;    // Hz
+        float wander = 0.5f;
+        float stereo = 0.5f;
+    };
+
+    void prepare (double sampleRate);
+    void reset();
+    void begin (const Settings& settings);
+    /** refined is the engine's character cross-fade; modulationCents adds to the depth. */
+    void tick (float& left, float& right, float refined, float modulationCents);
+
+    /** The read offset behind the write head, in samples, of the last tick (left, right). */
+    double lastDelay (int channel) const noexcept { return delays[(size_t) (channel & 1)]; }
+
+private:
+    double sampleRate = 48000.0;
+    double angle = 0.0;
+    double baseDelay = 0.07 * 48000.0;
+    float envelopeCoefficient = 0.0f;
+    int length = 0, writeIndex = 0;
+    std::array<std::vector<float>, 2> buffers;
+    float active = 0.0f;
+    NimbSmoother depth, rate, wander, stereo, gate;
+    std::array<double, 2> delays {};
+};

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "NimbCaptureStore.h"
+#include "NimbDrift.h"
+#include "NimbFinalEffects.h"
+#include "NimbModulation.h"
+#include "NimbPreserve.h"
+#include "NimbShimmer.h"
+#include "NimbSilk.h"
+#include "NimbSpace.h"
+#include "NimbStutter.h"
+#include "dsp/NimbRandom.h"
+#include "dsp/NimbSmoother.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <vector>
+
+/** The sound engine: a rolling four-second capture replayed as a cloud of up
+    to 32 fragments, the reverb returns, motion, tone, drift, the dry/processed
+    mix, the final effects, the rhythm stage and the output gain. Runs on the
+    audio thread; allocates only in prepare. */
+class NimbEngine
+{
+public:
+    /** Every parameter value of one block, converted, plus the Wet solo switch. */
+    struct Settings
+    {
+        float transform = 0.65f;
+        float space = 0.65f;
+        float motion = 0.3f;
+        float tone = 0.45f;
+        float mix = 0.75f;
+        float outputGain = 1.0f; // linear
+        bool freeze = false;
+        bool sync = true;
+        bool wetSolo = false;
+        int division = 2;
+        float decay = 0.0f;
+        float predelay = 0.0f; // ms
+        float width = 1.0f;
+        float motionRate = 0.37f; // Hz
+        float motionPhase = 0.0f; // degrees
+        float stereoPhase = 0.0f; // degrees
+        float lowCut = 35.0f;     // Hz
+        float highCut = 20000.0f; // Hz
+        float drive = 0.0f;       // dB
+        float grainLength = 1.0f;
+        float grainSpread = 1.0f;
+        float grainDensity = 1.0f;
+        bool refined = false;
+        float grainShape = 0.5f;
+        float grainPosition = 0.0f;
+        float transient = 0.0f;
+        float motionBreath = 1.0f;
+        float shimmerSilk = 0.65f;
+        float shimmerLow = 240.0f; // Hz
+        NimbSpace::Settings spaceSettings;
+        NimbModulation::Settings modulation;
+        int shape = 0;
+        NimbStutter::Settings stutter;
+        NimbShimmer::Settings shimmer;
+        NimbDrift::Settings drift;
+        NimbFinalEffects::Settings finalEffects;
+    };
+
+    /** One fragment voice. Idle while age >= length. */
+    struct Grain
+    {
+        double position = 0.0;
+        int age = 0;
+        int length = 0;
+        float gain = 1.0f;
+        float shape = 0.5f;
+        bool gainOnLeft = false;
+    };
+
+    static constexpr int numGrains = 32;
+
+    NimbEngine();
+
+    void prepare (double sampleRate);
+    void reset (bool keepFrozen);
+    void process (juce::AudioBuffer<float>& buffer, const Settings& settings, double bpm, double ppq, bool isPlaying);
+
+    /** Loads held audio into the capture ring and holds it. Audio thread. */
+    void restoreClip (const NimbClip& clip);
+
+    /** A start position for a new Refined fragment that lines up with the
+        fragments already sounding (cross-correlation over a short window). */
+    double coherentPosition (const Grain& grain, int lookBack, int now, int available) const;
+
+    void setCaptureStore (NimbCaptureStore* store) noexcept { captureStore = store; }
+
+    bool isFrozen() const noexcept { return frozen; }
+    int frozenSamples() const noexcept { return frozenCount; }
+    float protectPeak() const noexcept { return blockProtectPeak; }
+    const NimbModulation::TargetOutputs& modulationOutput() const noexcept { return modOutput; }
+    const NimbModulation::Display& modulationDisplay() const noexcept { return modulation.display(); }
+    float duckGain() const noexcept { return space.duckGain(); }
+    double sampleRate() const noexcept { return rate; }
+    const Grain& grain (int index) const noexcept { return grains[(size_t) index]; }
+
+private:
+    enum SmootherIndex
+    {
+        sTransform, sSpace, sMotion, sTone, sMix, sOutputGain, sFreeze, sPredelay, sWidth,
+        sLowCut, sHighCut, sDrive, sMotionRate, sMotionPhase, sStereoPhase, sShapeFade,
+        sGrainLength, sGrainSpread, sGrainDensity, sRefined, sGrainShape, sGrainPosition,
+        sTransient, sMotionBreath, numSmoothers
+    };
+
+    struct Frame; // one sample's smoothed values, see the .cpp
+
+    void setSmootherTargets (const Settings& s);
+    void decideFreeze (bool freezeOn);
+    void publishCapture();
+    void spawnGrain (const Frame& f);
+    void renderGrains (const Frame& f, float& sumL, float& sumR, float& weightL, float& weightR);
+    float lfoValue (double phase, float fade) const noexcept;
+    void spaceStage (const Frame& f, float fgL, float fgR, float level, float& retL, float& retR);
+    float readRing (const std::vector<float>& ring, int index, float frac) const noexcept;
+
+    NimbCaptureStore* captureStore = nullptr;
+    int silentRun = 0;
+    float blockProtectPeak = 0.0f;
+    NimbModulation::TargetOutputs modOutput {};
+    double rate = 48000.0;
+    double lfoPhase = 0.0;
+    int capacity = 0;
+    int writeIndex = 0;
+    int captured = 0;
+    int grainTimer = 0;
+    int frozenWriteIndex = 0;
+    int frozenCount = 0;
+    NimbRandom random;
+    bool frozen = false;
+    bool firstBlock = true;
+    NimbPreserve preserve;
+    NimbSmoother wetSolo;
+    int signalCount = -1;
+    float fillPeak = 0.0f;
+    std::vector<float> envelopeRing, leftRing, rightRing;
+    std::array<Grain, numGrains> grains;
+    float lowPass[2] {}, lowCutPrevIn[2] {}, lowCutOut[2] {};
+    std::array<NimbSmoother, numSmoothers> smoothers;
+    NimbSpace space;
+    NimbSilk silk;
+    NimbModulation modulation;
+    int currentShape = 0, previousShape = 0;
+    NimbFinalEffects finalEffects;
+    NimbShimmer shimmer;
+    NimbDrift drift;
+    juce::Reverb reverb;
+    NimbStutter stutter;
+    std::vector<float> predelayLeft, predelayRight;
+    int predelayWrite = 0;
+
+    // Per-block values the sample loop needs.
+    double syncedLfoRate = 0.0;
+    bool lfoSynced = false;
+};

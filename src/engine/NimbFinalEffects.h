@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dsp/NimbSmoother.h"
+
+#include <vector>
+
+/** Filter, Echo and Auto Pan on the mixed signal. */
+class NimbFinalEffects
+{
+public:
+    struct Settings
+    {
+        bool filterOn = false, filterSync = false, echoOn = false, echoSync = true, panOn = false, panSync = true;
+        int filterDivision = 0, echoDivision = 11, panDivision = 0;
+        int filterType = 0; // 0 low-pass, 1 high-pass
+        int panShape = 0;   // 0 sine, 1 triangle
+        float filterCutoff = 8000.0f;
+        float filterResonance = 0.7f;
+        float filterDepth = 0.0f;
+        float filterRate = 0.2f;
+        float echoTime = 375.0f;
+        float echoFeedback = 0.35f;
+        float echoDamping = 4000.0f;
+        float echoMix = 0.25f;
+        float echoPingPong = 1.0f;
+        float panRate = 0.2f;
+        float panDepth = 0.7f;
+    };
+
+    void prepare (double sampleRate);
+    void reset();
+    void begin (const Settings& settings, double bpm, double ppq, bool isPlaying);
+    /** stereo is false for a one-channel buffer (Auto Pan is skipped). */
+    void tick (float& left, float& right, bool stereo);
+
+    /** The filter cutoff (Hz) used on the last sample, after the LFO swing and
+        the 20 Hz / 0.4 x sample-rate limits. */
+    float filterFrequency() const noexcept { return lastFilterFrequency; }
+    /** The LFO phases (0 to below 1). */
+    double filterLfoPhase() const noexcept { return filterPhase; }
+    double panLfoPhase() const noexcept { return panPhase; }
+    /** Length of each echo line in samples. */
+    int echoLineLength() const noexcept { return lineLength; }
+
+private:
+    /** Advances an LFO phase by one sample, taking at most one cycle per
+        20 ms of its pending correction. */
+    void advancePhase (double& phase, double& correction, float rateHz) const noexcept;
+
+    double sampleRate = 48000.0;
+    double filterPhase = 0.0, panPhase = 0.0;
+    double filterCorrection = 0.0, panCorrection = 0.0;
+
+    int lineLength = 0;
+    int writeIndex = 0;
+    std::vector<float> lineLeft, lineRight;
+
+    float s1[2] {}, s2[2] {};          // filter integrator states per channel
+    float echoLeft = 0.0f, echoRight = 0.0f; // damping states (the echo signal)
+    float lastFilterFrequency = 0.0f;
+
+    NimbSmoother filterOnFade, echoOnFade, panOnFade;
+    NimbSmoother cutoff, resonance, filterDepth, filterRate;
+    NimbSmoother echoDelay, echoFeedback, echoDamping, echoMix, pingPong;
+    NimbSmoother panRate, panDepth, filterType, panShape;
+};

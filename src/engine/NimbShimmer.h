@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/NimbSmoother.h"
+#include <array>
+#include <vector>
+
+/** The Original shimmer loop on the framework reverb's return. */
+class NimbShimmer
+{
+public:
+    struct Settings
+    {
+        float amount = 0.0f;
+        float feedback = 0.35f;
+        float damping = 6500.0f; // Hz
+        int interval = 1;        // 0 fifth, 1 octave, 2 octave + fifth
+    };
+
+    void prepare (double sampleRate);
+    void reset();
+    void begin (const Settings& settings);
+    void tick (float& left, float& right);
+
+    /** The pitch ratio of an interval choice (clamped to the three choices). */
+    static float intervalRatio (int interval) noexcept;
+
+private:
+    struct AllPass
+    {
+        std::vector<float> buffer;
+        int index = 0;
+    };
+
+    float preShiftCoefficient (float damping, float ratio) noexcept;
+    float postCoefficient (float damping) noexcept;
+
+    double sampleRate = 48000.0;
+    double phase = 0.0;
+    double window = 0.16 * 48000.0;
+    int length = 0, writeIndex = 0;
+    std::array<std::vector<float>, 2> shifter;
+    std::array<float, 2> feedbackValue {}, pre1 {}, pre2 {}, post1 {}, post2 {};
+    std::array<std::array<AllPass, 4>, 2> allPasses;
+    NimbSmoother amount, feedback, damping, ratio;
+
+    // Coefficients are recomputed only when their inputs move.
+    float lastPreDamping = -1.0f, lastPreRatio = -1.0f, cachedPre = 0.0f;
+    float lastPostDamping = -1.0f, cachedPost = 0.0f;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "NimbPitch.h"
+#include "dsp/NimbSmoother.h"
+#include <array>
+#include <vector>
+
+/** The Refined shimmer: a pitch-shifted, diffused glow on the Space return. */
+class NimbSilk
+{
+public:
+    void prepare (double sampleRate);
+    void reset();
+    void begin (float amount, float feedback, float damping, int interval, float silk, float lowCut);
+    /** modulation is added to the amount (the Flow/Follow "Shimmer" route). */
+    void tick (float& left, float& right, float modulation);
+
+private:
+    struct AllPass
+    {
+        std::vector<float> buffer;
+        int index = 0;
+    };
+
+    void updateCoefficients (float damping, float ratio, float silk, float lowCut) noexcept;
+
+    NimbPitch pitch;
+    double sampleRate = 48000.0;
+    std::array<std::array<AllPass, 4>, 2> allPasses;
+    std::array<float, 2> previousIn {}, previousOut {}, feedbackValue {};
+    std::array<std::array<float, 4>, 2> pre {};
+    std::array<std::array<float, 2>, 2> post {};
+    NimbSmoother amount, feedback, damping, ratio, silk, lowCut;
+
+    // Coefficients are recomputed only when their inputs move.
+    float lastDamping = -1.0f, lastRatio = -1.0f, lastSilk = -1.0f, lastLowCut = -1.0f;
+    float lowCutCoefficient = 0.0f, preCoefficient = 0.0f, postCoefficient = 0.0f;
+};

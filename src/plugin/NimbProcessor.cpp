@@ -1,0 +1,292 @@
+#include "NimbProcessor.h"
+#include "../editor/NimbEditor.h"
+#include "../engine/dsp/NimbResample.h"
+#include "NimbParameters.h"
+
+#include <cmath>
+
+NimbProcessor::NimbProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "NimbState", layout())
+{
+    const auto& all = getParameters();
+    for (int i = 0; i < all.size(); ++i)
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[i]); withId != nullptr && withId->paramID == "freeze")
+            freezeParameterIndex = i;
+
+    for (auto* parameter : all)
+        parameter->addListener (this);
+}
+
+NimbProcessor::~NimbProcessor()
+{
+    if (exportWorker != nullptr)
+    {
+        exportWorker->stopThread (-1);
+        exportWorker.reset();
+    }
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
+}
+
+float NimbProcessor::parameterValue (const juce::String& id) const
+{
+    auto* value = parameters.getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+bool NimbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return input == layouts.getMainOutputChannelSet()
+           && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+}
+
+void NimbProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    // Take the held moment before re-preparing, so it survives a rate change.
+    auto held = frozenClip();
+    currentSampleRate.store (sampleRate);
+    captureStore.prepare (sampleRate);
+    nimbEngine.prepare (sampleRate);
+    nimbEngine.setCaptureStore (&captureStore);
+    audition.prepare (sampleRate, maximumBlockSize);
+    outputPeak.store (0.0f);
+    if (held != nullptr && parameterValue ("freeze") > 0.5f)
+        restoreFrozen (held);
+}
+
+void NimbProcessor::reset()
+{
+    nimbEngine.reset (parameterValue ("freeze") > 0.5f);
+}
+
+void NimbProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const bool previous = audition.bypass.exchange (true);
+    processBlock (buffer, midi);
+    audition.bypass.store (previous);
+    audition.hostBypassed.store (true);
+}
+
+void NimbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    audition.hostBypassed.store (false);
+    juce::ScopedNoDenormals noDenormals;
+
+    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0 || audition.capacity() == 0)
+        return;
+
+    if (buffer.getNumSamples() > audition.capacity())
+    {
+        processSplit (buffer, midi);
+        return;
+    }
+
+    takeRestore();
+    copyInput (buffer);
+
+    const auto settings = settingsReader.read (audition.wetSolo.load());
+    double bpm = 120.0, ppq = 0.0;
+    bool isPlaying = false;
+    readHostPosition (bpm, ppq, isPlaying);
+
+    nimbEngine.process (buffer, settings, bpm, ppq, isPlaying);
+    frozenHeld.store (nimbEngine.isFrozen() && nimbEngine.frozenSamples() > 0);
+    audition.finish (buffer, comparisonSide.load());
+    publish (buffer);
+}
+
+void NimbProcessor::processSplit (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int piece = std::max (1, audition.capacity());
+    const int total = buffer.getNumSamples();
+    for (int start = 0; start < total; start += piece)
+    {
+        const int length = std::min (piece, total - start);
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        subBlockOffset += start;
+        processBlock (part, midi);
+        subBlockOffset -= start;
+    }
+}
+
+void NimbProcessor::takeRestore()
+{
+    if (auto* clip = captureStore.takePending())
+    {
+        if (freezeValue->load() > 0.5f)
+            nimbEngine.restoreClip (*clip);
+        captureStore.retire (clip);
+        restorePending.store (false);
+    }
+}
+
+void NimbProcessor::copyInput (const juce::AudioBuffer<float>& buffer)
+{
+    auto& dry = audition.dryCopy();
+    const int numChannels = std::min (buffer.getNumChannels(), dry.getNumChannels());
+    const int numSamples = buffer.getNumSamples();
+    float overall = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* in = buffer.getReadPointer (c);
+        float* out = dry.getWritePointer (c);
+        float peak = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[i] = std::isfinite (in[i]) ? in[i] : 0.0f;
+            peak = std::max (peak, std::abs (out[i]));
+        }
+        NimbAudition::raisePeak (audition.channelPeaks[c], peak);
+        overall = std::max (overall, peak);
+    }
+    if (numChannels == 1)
+        NimbAudition::raisePeak (audition.channelPeaks[NimbAudition::inputRight], overall);
+    audition.inputPeak.store (overall);
+    if (overall >= 1.0f)
+        audition.clip.store (true);
+}
+
+void NimbProcessor::readHostPosition (double& bpm, double& ppq, bool& isPlaying)
+{
+    bpm = 120.0;
+    ppq = 0.0;
+    isPlaying = false;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto tempo = position->getBpm(); tempo.hasValue() && *tempo > 0.0 && std::isfinite (*tempo))
+                bpm = *tempo;
+            const auto hostPpq = position->getPpqPosition();
+            if (hostPpq.hasValue())
+                ppq = *hostPpq;
+            if (hostPpq.hasValue() && position->getIsPlaying())
+            {
+                ppq += bpm * (subBlockOffset / std::max (currentSampleRate.load(), 1.0)) / 60.0;
+                isPlaying = true;
+            }
+        }
+    }
+    hostTempo.store (bpm);
+}
+
+void NimbProcessor::publish (const juce::AudioBuffer<float>& buffer)
+{
+    NimbAudition::raisePeak (protectPeak, nimbEngine.protectPeak());
+    const auto& totals = nimbEngine.modulationOutput();
+    for (size_t k = 0; k < modulationTotals.size(); ++k)
+        modulationTotals[k].store (totals[k]);
+
+    float peak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            peak = std::max (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+    outputPeak.store (peak);
+
+    const auto& shown = nimbEngine.modulationDisplay();
+    const float values[] = { shown.flow1Wave, shown.flow2Wave, shown.followLevel,
+                             shown.flow1Output, shown.flow2Output, shown.followOutput };
+    for (size_t k = 0; k < modulationDisplay.size(); ++k)
+        modulationDisplay[k].store (values[k]);
+    spaceDuckGain.store (nimbEngine.duckGain());
+}
+
+double NimbProcessor::getTailLengthSeconds() const
+{
+    double tail = 30.0;
+    if (parameterValue ("refined") > 0.5f)
+        tail = std::max (2.0 * parameterValue ("spaceTail") + 3.0, 30.0);
+    if (parameterValue ("echoOn") >= 0.5f)
+    {
+        const double period = parameterValue ("echoSync") > 0.5f ? 12.0 : parameterValue ("echoTime") / 1000.0;
+        const double feedback = juce::jlimit (0.001, 0.8, (double) parameterValue ("echoFeedback"));
+        const double repeats = std::ceil (std::log (0.001) / std::log (feedback)) + 1.0;
+        tail += period * repeats;
+    }
+    return tail;
+}
+
+void NimbProcessor::parameterValueChanged (int index, float)
+{
+    // The editor must stop showing a held capture before the audio thread
+    // has even seen the change.
+    if (index == freezeParameterIndex)
+        frozenHeld.store (false);
+}
+
+void NimbProcessor::parameterGestureChanged (int, bool) {}
+
+NimbClipPtr NimbProcessor::frozenClip() const
+{
+    const juce::ScopedLock sl (stateLock);
+    if (parameterValue ("freeze") < 0.5f)
+        return nullptr;
+    if (restorePending.load())
+        return restoredClip;
+    if (frozenHeld.load())
+        return const_cast<NimbCaptureStore&> (captureStore).read();
+    return nullptr;
+}
+
+void NimbProcessor::restoreFrozen (NimbClipPtr clip)
+{
+    const juce::ScopedLock sl (stateLock);
+    const double rate = currentSampleRate.load();
+    if (clip != nullptr && rate > 0.0 && clip->sampleRate != rate && clip->length > 0)
+    {
+        auto resampled = std::make_shared<NimbClip>();
+        resampled->sampleRate = rate;
+        resampled->length = std::min ((int) std::lround (rate * clip->length / clip->sampleRate), int (4.0 * rate));
+        for (size_t c = 0; c < 2; ++c)
+        {
+            resampled->channels[c].resize ((size_t) resampled->length);
+            nimbResampleLinear (clip->channels[c].data(), clip->length, clip->sampleRate, rate,
+                                resampled->channels[c].data(), resampled->length);
+        }
+        clip = std::move (resampled);
+    }
+    restoredClip = clip;
+    restorePending.store (true);
+    captureStore.queue (clip);
+}
+
+juce::AudioProcessorEditor* NimbProcessor::createEditor()
+{
+    return new NimbEditor (*this);
+}
+
+void NimbProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::XmlElement root ("NimbState");
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            auto* entry = root.createNewChildElement ("PARAM");
+            entry->setAttribute ("id", withId->paramID);
+            entry->setAttribute ("value", (double) withId->convertFrom0to1 (withId->getValue()));
+        }
+    copyXmlToBinary (root, destination);
+}
+
+void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName ("NimbState"))
+        return;
+    for (auto* entry : xml->getChildWithTagNameIterator ("PARAM"))
+        if (auto* parameter = parameters.getParameter (entry->getStringAttribute ("id")))
+        {
+            const auto value = (float) entry->getDoubleAttribute ("value", parameter->getDefaultValue());
+            if (std::isfinite (value))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new NimbProcessor();
+}

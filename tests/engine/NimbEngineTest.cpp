@@ -1,0 +1,189 @@
+#include "engine/NimbEngine.h"
+#include "helpers/NimbTestSignals.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** Runs one engine over a signal in fixed blocks and keeps the output. */
+struct EngineRun
+{
+    NimbEngine engine;
+    NimbEngine::Settings settings;
+    int channels = 2;
+
+    EngineRun() { engine.prepare (rate); }
+
+    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int blockSize = 256)
+    {
+        juce::AudioBuffer<float> out (channels, input.getNumSamples());
+        for (int c = 0; c < channels; ++c)
+            out.copyFrom (c, 0, input, std::min (c, input.getNumChannels() - 1), 0, input.getNumSamples());
+        for (int start = 0; start < out.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), channels, start,
+                                            std::min (blockSize, out.getNumSamples() - start));
+            engine.process (block, settings, 120.0, 0.0, false);
+        }
+        return out;
+    }
+};
+
+juce::AudioBuffer<float> tone (int samples, float amplitude = 0.3f)
+{
+    juce::AudioBuffer<float> b (2, samples);
+    NimbTestSignals::sine (b, 220.0, rate, amplitude);
+    return b;
+}
+
+/** Largest |a - b| over the frames from `from` on. */
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from)
+{
+    float d = 0.0f;
+    for (int c = 0; c < std::min (a.getNumChannels(), b.getNumChannels()); ++c)
+        for (int i = from; i < a.getNumSamples(); ++i)
+            d = std::max (d, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return d;
+}
+} // namespace
+
+TEST (NimbEngine, RefinedProcessedBranchWaitsForOneFragmentOfAudio)
+{
+    EngineRun r;
+    r.settings.refined = true;
+    r.settings.mix = 1.0f; // output = processed branch only
+    const auto out = r.run (tone (48000));
+
+    const int fragment = (int) ((0.16 + 0.32 * 0.65) * rate); // 0.368 s
+    EXPECT_EQ (out.getMagnitude (0, 0, fragment - 10), 0.0f);
+    EXPECT_GT (NimbTestSignals::rms (out, 0, fragment + 4800, 9600), 0.01);
+}
+
+TEST (NimbEngine, OriginalMixLawAndWetSolo)
+{
+    // out - in = m x (wet - in) with m = Transform x Mix in Original; the
+    // processed branch itself does not depend on Mix.
+    const auto input = tone (24000);
+    auto runWith = [&] (float mix, bool solo)
+    {
+        EngineRun r;
+        r.settings.refined = false;
+        r.settings.transform = 0.5f;
+        r.settings.mix = mix;
+        r.settings.wetSolo = solo;
+        auto out = r.run (input);
+        for (int c = 0; c < 2; ++c)
+            out.addFrom (c, 0, input, c, 0, input.getNumSamples(), -1.0f);
+        return out; // out - in
+    };
+    const auto quarter = runWith (0.75f, false), full = runWith (1.0f, false);
+    const auto soloLow = runWith (0.2f, true), soloHigh = runWith (0.9f, true);
+
+    const int settled = 6000; // past the 60 ms glides
+    for (int i = settled; i < input.getNumSamples(); i += 97)
+    {
+        EXPECT_NEAR (quarter.getSample (0, i), 0.75f * full.getSample (0, i), 1e-4f); // 0.375 vs 0.5
+        EXPECT_NEAR (soloLow.getSample (0, i), 2.0f * full.getSample (0, i), 1e-4f);   // 100 % processed
+    }
+    EXPECT_LT (maxDifference (soloLow, soloHigh, settled), 1e-5f);
+}
+
+TEST (NimbEngine, MonoBufferGetsTheAverageOfBothChannels)
+{
+    EngineRun stereo, mono;
+    mono.channels = 1;
+    stereo.settings.refined = mono.settings.refined = true;
+    const auto input = tone (40000);
+    const auto s = stereo.run (input), m = mono.run (input);
+    float worst = 0.0f;
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        worst = std::max (worst, std::abs (m.getSample (0, i) - 0.5f * (s.getSample (0, i) + s.getSample (1, i))));
+    EXPECT_LT (worst, 1e-6f);
+    EXPECT_GT (NimbTestSignals::rms (s, 0, 30000, 10000), 0.01);
+}
+
+TEST (NimbEngine, FreezeWaitsForUsableAudioThenHoldsAndPublishesOnce)
+{
+    NimbCaptureStore store;
+    store.prepare (rate);
+    EngineRun r;
+    r.engine.setCaptureStore (&store);
+    r.settings.freeze = true;
+
+    r.run ([] { juce::AudioBuffer<float> b (2, 4800); b.clear(); return b; }());
+    EXPECT_FALSE (r.engine.isFrozen());
+    EXPECT_EQ (store.read(), nullptr);
+
+    r.run (tone (4800), 4800);   // captured during this block...
+    r.run (tone (256), 256);     // ...and held at the start of the next
+    ASSERT_TRUE (r.engine.isFrozen());
+    const auto held = store.read();
+    ASSERT_NE (held, nullptr);
+    EXPECT_EQ (held->length, r.engine.frozenSamples());
+    EXPECT_NEAR (held->channels[0].back(), 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * 4799 / rate), 1e-5f);
+
+    // While held, new input is not captured: the publication stays the same.
+    r.run (tone (9600, 0.9f));
+    EXPECT_EQ (store.read(), held);
+
+    r.settings.freeze = false;
+    r.run (tone (256));
+    EXPECT_FALSE (r.engine.isFrozen());
+}
+
+TEST (NimbEngine, RestoredClipIsResampledAndHeld)
+{
+    NimbClip clip;
+    clip.sampleRate = 24000.0;
+    clip.length = 24000;
+    for (auto& ch : clip.channels)
+        ch.assign ((size_t) clip.length, 0.25f);
+    EngineRun r;
+    r.engine.restoreClip (clip);
+    EXPECT_TRUE (r.engine.isFrozen());
+    EXPECT_EQ (r.engine.frozenSamples(), 48000);
+
+    clip.length = 0;
+    r.engine.restoreClip (clip);
+    EXPECT_FALSE (r.engine.isFrozen());
+}
+
+TEST (NimbEngine, NonFiniteInputGivesFiniteOutputAndRecovers)
+{
+    for (const bool refined : { false, true })
+    {
+        EngineRun r;
+        r.settings.refined = refined;
+        auto input = tone (24000);
+        for (int i = 1000; i < 1200; ++i)
+        {
+            input.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+            input.setSample (1, i, std::numeric_limits<float>::infinity());
+        }
+        const auto out = r.run (input);
+        EXPECT_TRUE (NimbTestSignals::allFinite (out));
+        EXPECT_GT (NimbTestSignals::rms (out, 0, 20000, 4000), 0.01);
+    }
+}
+
+TEST (NimbEngine, ResetMakesTheCloudRepeatable)
+{
+    EngineRun a;
+    a.settings.refined = true;
+    const auto input = tone (30000);
+    const auto first = a.run (input);
+    a.engine.reset (false);
+    const auto second = a.run (input);
+    EXPECT_EQ (maxDifference (first, second, 0), 0.0f);
+}
+
+TEST (NimbEngine, CoherentPositionKeepsPositionWithoutReference)
+{
+    EngineRun r;
+    NimbEngine::Grain g;
+    g.position = 123.0;
+    g.length = 4800;
+    // No other fragment sounds after a reset: nothing to align to.
+    EXPECT_EQ (r.engine.coherentPosition (g, 5000, 20000, 20000), 123.0);
+}
