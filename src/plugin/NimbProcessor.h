@@ -71,6 +71,10 @@ public:
 
     const NimbEngine& engine() const noexcept { return nimbEngine; }
 
+    // --- Workflow, state and library -------------------------------------
+
+    // --- Presets, factory library and export -----------------------------
+
 private:
     void parameterValueChanged (int index, float value) override;
     void parameterGestureChanged (int index, bool starting) override;
