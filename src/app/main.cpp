@@ -1,5 +1,6 @@
 // nimb-render: renders audio through Nimb offline.
 #include "NimbRender.h"
+#include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <unistd.h>
