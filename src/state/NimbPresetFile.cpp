@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace NimbPresetFile
 {
@@ -146,9 +147,59 @@ juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& p
     contents.frozen = std::move (frozen);
     return juce::Result::ok();
 }
-juce::Result readParsed (std::unique_ptr<juce::XmlElement> root, const juce::AudioProcessor& processor,
-                         Contents& contents)
+/** The framework's parser descends once per nested element, so a document
+    nested a few million levels deep (well inside the size limit) would
+    exhaust the stack. A preset is two levels deep; this counts the levels of
+    a text without parsing it. */
+bool nestedTooDeeply (const char* p, int limit)
 {
+    auto startsWith = [] (const char* text, const char* prefix) { return std::strncmp (text, prefix, std::strlen (prefix)) == 0; };
+    int depth = 0;
+    while (*p != 0)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        const char* closer = startsWith (p, "<!--") ? "-->" : startsWith (p, "<![CDATA[") ? "]]>" : nullptr;
+        if (closer != nullptr)
+        {
+            p = std::strstr (p, closer);
+            if (p == nullptr)
+                return false;
+            p += 3;
+            continue;
+        }
+        if (p[1] == '/' || p[1] == '?' || p[1] == '!')
+        {
+            depth -= p[1] == '/' ? 1 : 0;
+            ++p;
+            continue;
+        }
+        if (++depth > limit)
+            return true;
+        char quote = 0; // a '>' inside an attribute value does not end the tag
+        for (++p; *p != 0; ++p)
+        {
+            if (quote != 0)
+                quote = *p == quote ? 0 : quote;
+            else if (*p == '"' || *p == '\'')
+                quote = *p;
+            else if (*p == '>')
+                break;
+        }
+        if (*p == '>' && p[-1] == '/')
+            --depth;
+    }
+    return false;
+}
+
+juce::Result readParsed (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents)
+{
+    if (nestedTooDeeply (text.toRawUTF8(), 64))
+        return juce::Result::fail (unsupported);
+    auto root = juce::XmlDocument::parse (text);
     if (root == nullptr)
         return juce::Result::fail (unsupported);
     return readDocument (*root, processor, contents);
@@ -170,14 +221,14 @@ bool parseStrictNumber (const juce::String& text, double& value)
 
 juce::Result readText (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents)
 {
-    return readParsed (juce::XmlDocument::parse (text), processor, contents);
+    return readParsed (text, processor, contents);
 }
 
 juce::Result read (const juce::File& file, const juce::AudioProcessor& processor, Contents& contents)
 {
     if (file.getSize() > maximumBytes)
         return juce::Result::fail (tooLarge);
-    return readParsed (juce::XmlDocument::parse (file), processor, contents);
+    return readParsed (file.loadFileAsString(), processor, contents);
 }
 
 std::unique_ptr<juce::XmlElement> createDocument (const NimbPresetValues& values, const NimbClip* frozen)

@@ -189,3 +189,13 @@ TEST (NimbPresetFile, WriteReadsBackAndAFailedWriteKeepsTheOldFile)
     EXPECT_EQ (longName.loadFileAsString(), "my old preset");
     EXPECT_TRUE (NimbPresetFile::write ((tmp / "no-folder").getChildFile ("x.nimbpreset"), p.presetValues (4), nullptr).failed());
 }
+
+TEST (NimbPresetFile, DeeplyNestedDocumentIsRefusedWithoutExhaustingTheStack)
+{
+    NimbProcessor p;
+    juce::String text ("<VeltraNimbPreset version=\"8\">");
+    text << juce::String::repeatedString ("<a>", 2000000) << juce::String::repeatedString ("</a>", 2000000)
+         << "</VeltraNimbPreset>";
+    NimbPresetFile::Contents contents;
+    EXPECT_EQ (NimbPresetFile::readText (text, p, contents).getErrorMessage(), "This is not a supported Veltra Nimb preset.");
+}
