@@ -239,6 +239,10 @@ float NimbEngine::readRing (const std::vector<float>& ring, int index, float fra
 
 void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, double bpm, double ppq, bool isPlaying)
 {
+    // A broken tempo would turn every synced phase into NaN for good.
+    if (! std::isfinite (bpm) || bpm <= 0.0)
+        bpm = 120.0;
+
     // Block stage: targets and per-block decisions.
     if (firstBlock)
     {
