@@ -148,6 +148,7 @@ private:
     void publish (const juce::AudioBuffer<float>& buffer);
 
     void storeActiveSlot();
+    void stepHistory (std::vector<Snapshot>& from, std::vector<Snapshot>& to);
     Snapshot readSlot (const juce::XmlElement& slot) const;
     NimbValueList readCheckedValues (const juce::XmlElement* list) const;
     void fillRefinedDefaults (NimbValueList& values) const;

@@ -1,4 +1,5 @@
 #include "NimbLibraryPreferences.h"
+#include "NimbValueList.h"
 
 #include <cmath>
 
@@ -45,12 +46,7 @@ void NimbLibraryPreferences::read (const juce::File& source, float& scale, juce:
     if (std::isfinite (stored))
         scale = juce::jlimit (0.85f, 1.5f, stored);
 
-    for (auto* item : root->getChildIterator())
-    {
-        if (favourites.size() >= limit)
-            break;
-        favourites.addIfNotAlreadyThere (item->getStringAttribute ("key"));
-    }
+    nimbAddDistinct (*root, "key", limit, favourites);
 }
 
 juce::Result NimbLibraryPreferences::write (const juce::File& target, float scale, const juce::StringArray& favourites)

@@ -127,9 +127,7 @@ void NimbProcessor::restoreLists (juce::XmlElement& root)
     recentFiles.clear();
     if (auto* files = root.getChildByName ("PresetFiles"))
     {
-        for (auto* entry : files->getChildIterator())
-            if (recentFiles.size() < maximumRecentFiles)
-                recentFiles.addIfNotAlreadyThere (entry->getStringAttribute ("path"));
+        nimbAddDistinct (*files, "path", maximumRecentFiles, recentFiles);
         root.removeChildElement (files, true);
     }
 
@@ -138,9 +136,7 @@ void NimbProcessor::restoreLists (juce::XmlElement& root)
     favourites.clear();
     if (auto* list = root.getChildByName ("Favourites"))
     {
-        for (auto* entry : list->getChildIterator())
-            if (favourites.size() < maximumFavourites)
-                favourites.addIfNotAlreadyThere (entry->getStringAttribute ("key"));
+        nimbAddDistinct (*list, "key", maximumFavourites, favourites);
         root.removeChildElement (list, true);
     }
 }

@@ -16,3 +16,13 @@ bool nimbHasValue (const NimbValueList& values, const juce::String& id)
 {
     return std::any_of (values.begin(), values.end(), [&id] (const auto& entry) { return entry.first == id; });
 }
+
+void nimbAddDistinct (const juce::XmlElement& list, const char* attribute, int limit, juce::StringArray& target)
+{
+    for (auto* entry : list.getChildIterator())
+    {
+        if (target.size() >= limit)
+            return;
+        target.addIfNotAlreadyThere (entry->getStringAttribute (attribute));
+    }
+}

@@ -13,3 +13,7 @@ void nimbWriteValues (juce::XmlElement& parent, const NimbValueList& values);
 
 /** True when the list has an entry with this ID. */
 bool nimbHasValue (const NimbValueList& values, const juce::String& id);
+
+/** Adds the attribute of each child of a list element to target, skipping
+    keys already present (case-sensitive), until target holds limit entries. */
+void nimbAddDistinct (const juce::XmlElement& list, const char* attribute, int limit, juce::StringArray& target);

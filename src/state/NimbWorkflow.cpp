@@ -129,24 +129,23 @@ bool NimbProcessor::canRedo() const
 
 void NimbProcessor::undoEdit()
 {
-    const juce::ScopedLock sl (stateLock);
-    if (undoStack.empty())
-        return;
-    const auto step = undoStack.back();
-    undoStack.pop_back();
-    redoStack.push_back (capture());
-    // Undo restores Mix too, whatever Mix Lock says: it returns to what was.
-    applySnapshot (step, false);
+    stepHistory (undoStack, redoStack);
 }
 
 void NimbProcessor::redoEdit()
 {
+    stepHistory (redoStack, undoStack);
+}
+
+void NimbProcessor::stepHistory (std::vector<Snapshot>& from, std::vector<Snapshot>& to)
+{
     const juce::ScopedLock sl (stateLock);
-    if (redoStack.empty())
+    if (from.empty())
         return;
-    const auto step = redoStack.back();
-    redoStack.pop_back();
-    undoStack.push_back (capture());
+    const auto step = from.back();
+    from.pop_back();
+    to.push_back (capture()); // no trimming here: the step only moves between the stacks
+    // Undo and redo restore Mix too, whatever Mix Lock says: they return to what was.
     applySnapshot (step, false);
 }
 
