@@ -1,5 +1,6 @@
 #include "NimbLibraryPreferences.h"
 #include "NimbValueList.h"
+#include "NimbXmlReader.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ void NimbLibraryPreferences::read (const juce::File& source, float& scale, juce:
 {
     if (source.getSize() > largestFile)
         return;
-    const auto root = juce::XmlDocument::parse (source);
+    const auto root = NimbXmlReader::parse (source.loadFileAsString());
     if (root == nullptr || ! root->hasTagName ("NimbLibrary"))
         return;
 

@@ -3,6 +3,7 @@
 // display and audition settings, favourites and the comparison slots.
 #include "../plugin/NimbParameters.h"
 #include "../plugin/NimbProcessor.h"
+#include "NimbXmlReader.h"
 
 #include <cmath>
 #include <limits>
@@ -79,7 +80,7 @@ void NimbProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = NimbXmlReader::fromStateBlob (data, sizeInBytes);
     if (root == nullptr || ! root->hasTagName ("NimbState"))
         return;
 

@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     else
     {
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1);
-        if (const auto xml = juce::parseXML (text))
-            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        // The header copyXmlToBinary writes, then the text as it is.
+        const auto length = (juce::uint32) (size - 1);
+        blob.append ("VC2!", 4);
+        blob.append (&length, 4);
+        blob.append (data + 1, size - 1);
     }
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
 

@@ -67,6 +67,15 @@ TEST_F (NimbLibrary, LoadsTheFirstThousandDistinctKeys)
     EXPECT_EQ (keys[999], "user:/p/997.nimbpreset");
 }
 
+TEST_F (NimbLibrary, DeeplyNestedFileIsIgnored)
+{
+    write ("<NimbLibrary scale=\"1.25\">" + juce::String::repeatedString ("<a>", 120000)
+           + juce::String::repeatedString ("</a>", 120000) + "</NimbLibrary>");
+    ASSERT_LT (file().getSize(), 1048576);
+    NimbProcessor p;
+    EXPECT_EQ (p.interfaceScale.load(), 1.0f);
+}
+
 TEST_F (NimbLibrary, OversizedFileIsIgnored)
 {
     juce::String document ("<NimbLibrary scale=\"1.5\"><Item key=\"factory:1\"/></NimbLibrary>");

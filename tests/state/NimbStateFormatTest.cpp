@@ -40,6 +40,18 @@ void restoreXml (NimbProcessor& p, const juce::String& text)
     restore (p, blobOf (*xml));
 }
 
+/** The blob copyXmlToBinary would make of this text, without parsing it. */
+juce::MemoryBlock stateBlob (const juce::String& text)
+{
+    const auto utf8 = text.toUTF8();
+    const auto length = (juce::uint32) utf8.sizeInBytes();
+    juce::MemoryBlock blob;
+    blob.append ("VC2!", 4);
+    blob.append (&length, 4);
+    blob.append (utf8.getAddress(), length);
+    return blob;
+}
+
 /** Reads a crafted input: '0' wraps the rest as state XML, '1' passes it raw. */
 juce::MemoryBlock craftedBlob (const juce::File& file)
 {
@@ -49,10 +61,10 @@ juce::MemoryBlock craftedBlob (const juce::File& file)
     if (bytes.getSize() == 0)
         return blob;
     const auto* data = static_cast<const char*> (bytes.getData());
-    if ((data[0] & 1) != 0)
+    if ((data[0] & 1) == 0)
+        blob = stateBlob (juce::String::fromUTF8 (data + 1, (int) bytes.getSize() - 1));
+    else
         blob.append (data + 1, bytes.getSize() - 1);
-    else if (const auto xml = juce::parseXML (juce::String::fromUTF8 (data + 1, (int) bytes.getSize() - 1)))
-        blob = blobOf (*xml);
     return blob;
 }
 
@@ -262,6 +274,17 @@ TEST (NimbStateFormat, UnreadableOrForeignBlobsChangeNothing)
         ++seen;
     }
     EXPECT_GE (seen, 6);
+}
+
+TEST (NimbStateFormat, DeeplyNestedDocumentIsRefusedBeforeParsing)
+{
+    // Deep enough to exhaust the parser's stack on an ordinary thread.
+    const auto text = "<NimbState hostTempo=\"90\">" + juce::String::repeatedString ("<a x=\"/>\">", 200000)
+                      + juce::String::repeatedString ("</a>", 200000) + "</NimbState>";
+    NimbProcessor p;
+    const auto before = saved (p);
+    restore (p, stateBlob (text));
+    EXPECT_EQ (saved (p), before);
 }
 
 TEST (NimbStateFormat, HostileStatesRestoreSafely)
