@@ -95,7 +95,6 @@ void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
         clip = NimbClip::decode (frozen->getAllSubText());
         root->removeChildElement (frozen, true);
     }
-    restoreFrozen (clip);
 
     restoreDisplayAttributes (*root);
 
@@ -106,6 +105,9 @@ void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
     const bool wasApplying = std::exchange (applyingChange, true);
     tree.removeChild (tree.getChildWithName ("Comparisons"), nullptr);
     parameters.replaceState (tree);
+    // Only now: an audio block between the two would otherwise take the clip
+    // while the old Freeze setting is still live, and discard it.
+    restoreFrozen (clip);
     restoreWorkflow (*root);
     applyingChange = wasApplying;
 }
