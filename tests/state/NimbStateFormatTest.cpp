@@ -309,3 +309,45 @@ TEST (NimbStateFormat, HostileStatesRestoreSafely)
         EXPECT_TRUE (NimbTestSignals::allFinite (b)) << file.getFileName();
     }
 }
+
+TEST (NimbStateFormat, ComparisonSlotValuesAreValidated)
+{
+    NimbProcessor source;
+    nimbSetParameter (source, "space", 0.3f);
+    const auto original = savedXml (source); // slot A only
+
+    struct Case { const char* change; const char* id; const char* value; bool kept; };
+    const Case cases[] = {
+        { "out of range", "output", "-30", false },
+        { "not finite", "space", "nan", false },
+        { "duplicate: the first wins", "space+", "0.9", true },
+        { "unknown id", "ghost+", "1", true },
+    };
+    for (const auto& c : cases)
+    {
+        auto xml = std::make_unique<juce::XmlElement> (*original);
+        xml->setAttribute ("comparisonSide", 1); // A is kept as it was read
+        auto* values = xml->getChildByName ("Comparisons")->getChildElement (0)->getChildByName ("Values");
+        const juce::String id (c.id);
+        if (id.endsWith ("+"))
+        {
+            auto* extra = values->createNewChildElement ("PARAM");
+            extra->setAttribute ("id", id.dropLastCharacters (1));
+            extra->setAttribute ("value", c.value);
+        }
+        else
+        {
+            values->getChildByAttribute ("id", id)->setAttribute ("value", c.value);
+        }
+
+        NimbProcessor p;
+        restore (p, blobOf (*xml));
+        const auto again = savedXml (p);
+        auto* slotA = again->getChildByName ("Comparisons")->getChildByAttribute ("side", "0");
+        ASSERT_EQ (slotA != nullptr, c.kept) << c.change;
+        if (slotA != nullptr)
+            EXPECT_NEAR (slotA->getChildByName ("Values")->getChildByAttribute ("id", "space")->getDoubleAttribute ("value"),
+                         0.3, 1e-6)
+                << c.change;
+    }
+}
