@@ -95,6 +95,9 @@ public:
 
     /** The live sound. Callers hold stateLock. */
     Snapshot capture() const;
+    /** Equal lists, identity and side; clips count as equal when they are the
+        same object or hold the same audio (a restored clip comes back from
+        the engine as a new object). */
     static bool same (const Snapshot& a, const Snapshot& b);
     /** Records one undo step when the live sound differs from before. */
     void commitBefore (const Snapshot& before);
