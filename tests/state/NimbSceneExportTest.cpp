@@ -109,6 +109,7 @@ TEST (NimbSceneExport, WritesTwentySecondsAt48kHzAndLeavesTheLiveInstanceAlone)
     reader->read (&audio, 0, 960000, 0, true, true);
     EXPECT_TRUE (NimbTestSignals::allFinite (audio));
     EXPECT_LE (NimbTestSignals::peak (audio), 0.9801f);
+    EXPECT_GT (NimbTestSignals::rms (audio, 0, 48000, 6 * 48000), 0.01); // the held chord sounds
     for (int ch = 0; ch < 2; ++ch) // faded to 1/4800 of at most the ceiling
         EXPECT_LE (std::abs (audio.getSample (ch, 959999)), 0.98f / 4800.0f + 1.0e-6f);
 
