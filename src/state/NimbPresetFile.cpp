@@ -45,7 +45,9 @@ bool carriesId (const juce::XmlElement& root, const juce::String& id)
 }
 
 /** Older files lack the parameters added since; they take the values that
-    keep the old sound (the groups up to version 5 are appended blindly). */
+    keep the old sound. Those before the Refined ones are appended without
+    looking (a file that already lists one ends up with it twice and is
+    refused); the Refined ones only where missing. */
 void migrate (juce::XmlElement& root, int version, const std::vector<const juce::RangedAudioParameter*>& parameters)
 {
     auto defaultFor = [&] (const juce::String& id)
@@ -55,31 +57,9 @@ void migrate (juce::XmlElement& root, int version, const std::vector<const juce:
                 return defaultOf (*p);
         return 0.0f;
     };
-    auto appendDefaults = [&] (std::initializer_list<const char*> ids)
-    {
-        for (auto* id : ids)
-            appendParam (root, id, defaultFor (id));
-    };
-
-    if (version == 1)
-        for (auto* id : { "grainLength", "grainSpread", "grainDensity" })
-            appendParam (root, id, 1.0f);
-    if (version <= 2)
-        appendParam (root, "stutterPitchLock", 0.0f);
-    if (version <= 3)
-    {
-        appendParam (root, "tremoloEnabled", 0.0f);
-        appendParam (root, "tremoloWave", 0.0f);
-        appendDefaults ({ "reverseOn", "reverseSync", "reverseDivision", "reverseTime", "reverseMix" });
-    }
-    if (version <= 4)
-        appendDefaults ({ "shimmer", "shimmerInterval", "shimmerFeedback", "shimmerDamping", "drift", "driftRate",
-                          "driftRandom", "driftStereo", "reverseDirection" });
-    if (version <= 5)
-        appendDefaults ({ "filterOn", "filterSync", "filterDivision", "filterType", "filterCutoff", "filterResonance",
-                          "filterDepth", "filterRate", "echoOn", "echoSync", "echoDivision", "echoTime",
-                          "echoFeedback", "echoDamping", "echoMix", "echoPingPong", "panOn", "panSync",
-                          "panDivision", "panRate", "panDepth", "panShape" });
+    for (const auto& added : nimbAddedParameters)
+        if (added.version > version)
+            appendParam (root, added.id, std::isnan (added.value) ? defaultFor (added.id) : added.value);
     if (version <= 6)
         for (const auto& id : nimbRefinedIDs)
             if (! carriesId (root, id))

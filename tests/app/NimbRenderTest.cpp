@@ -1,17 +1,10 @@
 #include "NimbRender.h"
 #include "plugin/NimbProcessor.h"
+#include "helpers/NimbTempFolder.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-struct TempFolder
-{
-    juce::File dir = juce::File::createTempFile ("nimb-render-test");
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File operator/ (const char* name) const { return dir.getChildFile (name); }
-};
-
 juce::Result parseAndRender (const juce::StringArray& args)
 {
     NimbRender::Options options;
@@ -30,7 +23,7 @@ std::unique_ptr<juce::AudioFormatReader> open (const juce::File& f)
 
 TEST (NimbRender, DemoRendersA24BitFileWithTheTail)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     const auto out = tmp / "demo.wav";
     ASSERT_TRUE (parseAndRender ({ "--demo", out.getFullPathName(), "--tail", "1", "--set", "output=-6" }).wasOk());
     auto reader = open (out);
@@ -49,7 +42,7 @@ TEST (NimbRender, DemoRendersA24BitFileWithTheTail)
 
 TEST (NimbRender, FileRoundTripKeepsRateAndLength)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     const auto in = tmp / "in.wav";
     const auto phrase = NimbRender::demoPhrase (44100.0);
     ASSERT_TRUE (NimbRender::writeWav (in, phrase, 44100.0).wasOk());
@@ -63,7 +56,7 @@ TEST (NimbRender, FileRoundTripKeepsRateAndLength)
 
 TEST (NimbRender, BadInputFailsClearlyAndWritesNothing)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     const auto good = tmp / "good.wav";
     ASSERT_TRUE (NimbRender::writeWav (good, NimbRender::demoPhrase (48000.0), 48000.0).wasOk());
     const auto text = tmp / "text.wav";
@@ -96,7 +89,7 @@ TEST (NimbRender, BadInputFailsClearlyAndWritesNothing)
 
 TEST (NimbRender, FailedRenderLeavesAnExistingOutputAlone)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     const auto out = tmp / "keep.wav";
     out.replaceWithText ("previous render");
     EXPECT_TRUE (parseAndRender ({ (tmp / "missing.wav").getFullPathName(), out.getFullPathName() }).failed());
@@ -120,6 +113,13 @@ juce::AudioBuffer<float> readAll (const juce::File& f)
     if (reader != nullptr)
         reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     return audio;
+}
+
+juce::File demoInput (const NimbTempFolder& tmp, double sampleRate)
+{
+    const auto in = tmp / "in.wav";
+    EXPECT_TRUE (NimbRender::writeWav (in, NimbRender::demoPhrase (sampleRate), sampleRate).wasOk());
+    return in;
 }
 
 bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -150,7 +150,7 @@ TEST (NimbRender, PresetListFollowsTheMenu)
 
 TEST (NimbRender, PresetNumberNameFileAndStateGiveTheSameSound)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     NimbProcessor source;
     source.preset (16);
     const auto presetFile = tmp / "orbit.nimbpreset";
@@ -185,9 +185,8 @@ TEST (NimbRender, PresetNumberNameFileAndStateGiveTheSameSound)
 TEST (NimbRender, SceneExportsTwentySecondsOfTheHeldInput)
 {
     juce::ScopedJuceInitialiser_GUI messages;
-    TempFolder tmp;
-    const auto in = tmp / "in.wav";
-    ASSERT_TRUE (NimbRender::writeWav (in, NimbRender::demoPhrase (44100.0), 44100.0).wasOk());
+    NimbTempFolder tmp;
+    const auto in = demoInput (tmp, 44100.0);
     const auto out = tmp / "scene.wav";
     ASSERT_TRUE (parseAndRender ({ "scene", in.getFullPathName(), out.getFullPathName(), "--preset", "Cloud Choir",
                                    "--hold-at", "3" })
@@ -204,9 +203,8 @@ TEST (NimbRender, SceneExportsTwentySecondsOfTheHeldInput)
 TEST (NimbRender, BadSoundOptionsFailClearlyAndWriteNothing)
 {
     juce::ScopedJuceInitialiser_GUI messages;
-    TempFolder tmp;
-    const auto in = tmp / "in.wav";
-    ASSERT_TRUE (NimbRender::writeWav (in, NimbRender::demoPhrase (48000.0), 48000.0).wasOk());
+    NimbTempFolder tmp;
+    const auto in = demoInput (tmp, 48000.0);
     const auto damaged = tmp / "damaged.nimbpreset";
     damaged.replaceWithText ("<VeltraNimbPreset version=\"8\"/>");
     const auto notState = tmp / "not.state";

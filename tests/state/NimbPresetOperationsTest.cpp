@@ -1,30 +1,15 @@
 #include "helpers/NimbTestHost.h"
 #include "helpers/NimbTestSignals.h"
 #include "plugin/NimbProcessor.h"
+#include "helpers/NimbTempFolder.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-struct TempFolder
-{
-    juce::File dir = juce::File::createTempFile ("nimb-preset-ops");
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File operator/ (const juce::String& name) const { return dir.getChildFile (name); }
-};
-
 /** Holds two seconds of a tone under Freeze. */
 void holdATone (NimbProcessor& p)
 {
-    p.prepareToPlay (48000.0, 512);
-    nimbSetParameter (p, "freeze", 1.0f);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 190; ++block)
-    {
-        juce::AudioBuffer<float> b (2, 512);
-        NimbTestSignals::sine (b, 330.0, 48000.0, 0.4f, block * 512);
-        p.processBlock (b, midi);
-    }
+    nimbHoldTone (p, 48000.0, 190);
     ASSERT_NE (p.frozenClip(), nullptr);
 }
 
@@ -85,7 +70,7 @@ TEST (NimbPresetOperations, EveryFactoryPresetLoadsUnmodified)
 
 TEST (NimbPresetOperations, MixLockKeepsMixAndShowsTheStar)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     NimbProcessor p;
     p.preset (10);
     ASSERT_TRUE (p.savePreset (tmp / "Mine.nimbpreset").wasOk()); // mix 0.82
@@ -108,7 +93,7 @@ TEST (NimbPresetOperations, MixLockKeepsMixAndShowsTheStar)
 
 TEST (NimbPresetOperations, SaveAndLoadCarryTheSoundIdentityAndHeldAudio)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     NimbProcessor p;
     holdATone (p);
     p.preset (21);
@@ -149,7 +134,7 @@ TEST (NimbPresetOperations, SaveAndLoadCarryTheSoundIdentityAndHeldAudio)
 
 TEST (NimbPresetOperations, FailedSaveChangesNothing)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     NimbProcessor p;
     p.preset (4);
     const auto target = tmp / (juce::String::repeatedString ("x", 240) + ".nimbpreset");
@@ -165,7 +150,7 @@ TEST (NimbPresetOperations, FailedSaveChangesNothing)
 
 TEST (NimbPresetOperations, RecentFilesAreCappedAndReorderedOnlyByTheDialogPath)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     NimbProcessor p;
     for (int i = 0; i < 30; ++i)
         p.rememberPreset (tmp / ("p" + juce::String (i) + ".nimbpreset"));
@@ -193,7 +178,7 @@ TEST (NimbPresetOperations, RecentFilesAreCappedAndReorderedOnlyByTheDialogPath)
 
 TEST (NimbPresetOperations, SteppingFollowsTheMenuThenTheRecentFilesAndWraps)
 {
-    TempFolder tmp;
+    NimbTempFolder tmp;
     {
         NimbProcessor p;
         ASSERT_TRUE (p.stepPreset (1).wasOk());
