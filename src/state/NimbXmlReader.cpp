@@ -1,6 +1,6 @@
 #include "NimbXmlReader.h"
 
-bool NimbXmlReader::shallowEnough (const juce::String& text)
+bool NimbXmlReader::safeToParse (const juce::String& text)
 {
     enum class Place { text, openingTag, closingTag, special, quoted };
     auto place = Place::text;
@@ -18,6 +18,8 @@ bool NimbXmlReader::shallowEnough (const juce::String& text)
                     const auto next = *c;
                     if (next == '/')
                         place = Place::closingTag;
+                    else if (next == '?' && depth > 0)
+                        return false;
                     else if (next == '!' || next == '?')
                         place = Place::special;
                     else if (++depth > maximumDepth)
@@ -61,7 +63,7 @@ bool NimbXmlReader::shallowEnough (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> NimbXmlReader::parse (const juce::String& text)
 {
-    return shallowEnough (text) ? juce::parseXML (text) : nullptr;
+    return safeToParse (text) ? juce::parseXML (text) : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> NimbXmlReader::fromStateBlob (const void* data, int sizeInBytes)

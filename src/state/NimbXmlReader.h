@@ -6,7 +6,9 @@
     element level, so a document nested thousands deep could exhaust the stack
     of the (possibly small) host thread that hands it over; none of our
     documents is deeper than a handful of levels, so deeper ones are refused
-    before parsing. */
+    before parsing. The parser also loops forever on a processing instruction
+    followed by text inside an element (`<a><?x?> y`); our documents carry
+    none after their declaration, so such documents are refused too. */
 struct NimbXmlReader
 {
     static constexpr int maximumDepth = 32;
@@ -18,6 +20,7 @@ struct NimbXmlReader
     static std::unique_ptr<juce::XmlElement> fromStateBlob (const void* data, int sizeInBytes);
 
     /** True when no element lies deeper than maximumDepth (a quick scan that
-        may overestimate inside comments, never underestimate). */
-    static bool shallowEnough (const juce::String& text);
+        may overestimate inside comments, never underestimate) and no
+        processing instruction appears inside an element. */
+    static bool safeToParse (const juce::String& text);
 };

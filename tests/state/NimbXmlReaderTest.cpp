@@ -1,0 +1,20 @@
+#include "state/NimbXmlReader.h"
+#include <gtest/gtest.h>
+
+TEST (NimbXmlReader, RefusesWhatWouldCrashOrHangTheParser)
+{
+    struct Case { const char* name; juce::String text; bool parses; };
+    const Case cases[] = {
+        { "declaration and comment", "<?xml version=\"1.0\"?><!-- note --><a><b x=\"1\"/>text</a>", true },
+        { "32 levels", juce::String::repeatedString ("<a>", 32) + juce::String::repeatedString ("</a>", 32), true },
+        { "33 levels", juce::String::repeatedString ("<a>", 33) + juce::String::repeatedString ("</a>", 33), false },
+        { "deep but self-closing", "<a>" + juce::String::repeatedString ("<b/>", 5000) + "</a>", true },
+        // The framework's parser never returns from these.
+        { "instruction then text", "<a><?x?> y</a>", false },
+        { "instruction then text, unclosed", "<a><?x?> y", false },
+        { "nested instruction", "<a><b><?pi data?></b></a>", false },
+        { "not xml", "just words", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (NimbXmlReader::parse (c.text) != nullptr, c.parses) << c.name;
+}
