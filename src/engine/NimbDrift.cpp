@@ -90,8 +90,9 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
         double position = writeIndex - delays[ch];
         while (position < 0.0)
             position += length;
-        const int j = (int) position;
-        const auto t = (float) (position - j);
+        const int whole = (int) position;
+        const auto t = (float) (position - whole);
+        const int j = NimbInterpolation::wrapIndex (whole, length);
         const float* b = buffers[ch].data();
 
         // Original reads linearly, Refined with the Catmull-Rom cubic; in

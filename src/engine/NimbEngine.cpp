@@ -428,8 +428,9 @@ void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, 
     double readPosition = predelayWrite - delay;
     if (readPosition < 0.0)
         readPosition += size;
-    const int index = (int) readPosition;
-    const float frac = (float) (readPosition - index);
+    const int whole = (int) readPosition;
+    const float frac = (float) (readPosition - whole);
+    const int index = NimbInterpolation::wrapIndex (whole, size);
     const float sendL = NimbInterpolation::linear (predelayLeft.data(), size, index, frac);
     const float sendR = NimbInterpolation::linear (predelayRight.data(), size, index, frac);
     predelayWrite = predelayWrite + 1 >= size ? 0 : predelayWrite + 1;

@@ -1,4 +1,5 @@
 #include "NimbShimmer.h"
+#include "dsp/NimbInterpolation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,8 +122,9 @@ void NimbShimmer::tick (float& left, float& right)
         double position = (writeIndex - 2) - window * (1.0 - tapPhase);
         while (position < 0.0)
             position += length;
-        const int j = (int) position;
-        const auto t = (float) (position - j);
+        const int whole = (int) position;
+        const auto t = (float) (position - whole);
+        const int j = NimbInterpolation::wrapIndex (whole, length);
         const int next = j + 1 >= length ? 0 : j + 1;
         for (size_t c = 0; c < 2; ++c)
         {

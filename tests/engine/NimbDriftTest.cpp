@@ -1,4 +1,5 @@
 #include "engine/NimbDrift.h"
+#include "engine/dsp/NimbInterpolation.h"
 #include "helpers/NimbAllocationCounter.h"
 #include "helpers/NimbTestSignals.h"
 
@@ -206,4 +207,15 @@ TEST (NimbDrift, BeginAndTickDoNotAllocate)
         }
     }
     EXPECT_EQ (counter.allocations(), 0u);
+}
+
+TEST (NimbInterpolation, PositionRoundedOntoTheEndReadsTheStart)
+{
+    // Delay lines wrap a negative read position by adding their length; one
+    // a hair below zero lands exactly on the length in double arithmetic.
+    const int length = 19204;
+    const double position = -1.0e-13 + length;
+    ASSERT_EQ ((int) position, length);
+    EXPECT_EQ (NimbInterpolation::wrapIndex ((int) position, length), 0);
+    EXPECT_EQ (NimbInterpolation::wrapIndex (length - 1, length), length - 1);
 }

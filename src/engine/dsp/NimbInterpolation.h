@@ -4,6 +4,14 @@
 
 namespace NimbInterpolation
 {
+/** The buffer index of a read position's whole part. A position a hair
+    below 0 that had the size added rounds to exactly `size` in double
+    arithmetic; it reads at the start, not one past the end. */
+inline int wrapIndex (int whole, int size) noexcept
+{
+    return whole >= size ? whole - size : whole;
+}
+
 /** Linear read between sample i and the next one (wrapping at size). */
 inline float linear (const float* data, int size, int i, float frac) noexcept
 {
