@@ -120,8 +120,22 @@ juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& p
     contents.frozen = std::move (frozen);
     return juce::Result::ok();
 }
+/** A preset holds about a hundred elements. The nesting scan follows quotes,
+    which a damaged tag can throw off; counting every '<' bounds the depth the
+    parser could reach whatever it makes of the text. */
+bool tooManyTags (const juce::String& text)
+{
+    int tags = 0;
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c == '<' && ++tags > 512)
+            return true;
+    return false;
+}
+
 juce::Result readParsed (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents)
 {
+    if (tooManyTags (text))
+        return juce::Result::fail (unsupported);
     auto root = NimbXmlReader::parse (text);
     if (root == nullptr)
         return juce::Result::fail (unsupported);

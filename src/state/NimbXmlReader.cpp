@@ -1,7 +1,25 @@
 #include "NimbXmlReader.h"
 
+namespace
+{
+/** True when "<?" appears after the document element has begun. Checked on
+    the raw text, without tracking quotes: the parser's own reading of a
+    damaged tag can differ from any quote tracking, and a well-formed
+    document never has a bare '<' inside a value. */
+bool instructionInsideElement (const juce::String& text)
+{
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c == '<' && c[1] != '?' && c[1] != '!')
+            return c.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
+    return false;
+}
+} // namespace
+
 bool NimbXmlReader::safeToParse (const juce::String& text)
 {
+    if (instructionInsideElement (text))
+        return false;
+
     enum class Place { text, openingTag, closingTag, special, quoted };
     auto place = Place::text;
     juce::juce_wchar quote = 0;
@@ -18,8 +36,6 @@ bool NimbXmlReader::safeToParse (const juce::String& text)
                     const auto next = *c;
                     if (next == '/')
                         place = Place::closingTag;
-                    else if (next == '?' && depth > 0)
-                        return false;
                     else if (next == '!' || next == '?')
                         place = Place::special;
                     else if (++depth > maximumDepth)

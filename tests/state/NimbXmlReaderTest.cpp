@@ -13,6 +13,7 @@ TEST (NimbXmlReader, RefusesWhatWouldCrashOrHangTheParser)
         { "instruction then text", "<a><?x?> y</a>", false },
         { "instruction then text, unclosed", "<a><?x?> y", false },
         { "nested instruction", "<a><b><?pi data?></b></a>", false },
+        { "instruction after a damaged quote", "<a><b 0.45\"/><?x?> y", false },
         { "not xml", "just words", false },
     };
     for (const auto& c : cases)
