@@ -425,9 +425,7 @@ void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, 
     predelayLeft[(size_t) predelayWrite] = fgL;
     predelayRight[(size_t) predelayWrite] = fgR;
     const double delay = juce::jlimit (0.0, (double) size - 2.0, (double) f.PD * 0.001 * rate);
-    double readPosition = predelayWrite - delay;
-    if (readPosition < 0.0)
-        readPosition += size;
+    const double readPosition = NimbInterpolation::wrap (predelayWrite - delay, size);
     const int index = (int) readPosition;
     const float frac = (float) (readPosition - index);
     const float sendL = NimbInterpolation::linear (predelayLeft.data(), size, index, frac);

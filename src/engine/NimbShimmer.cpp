@@ -1,4 +1,5 @@
 #include "NimbShimmer.h"
+#include "dsp/NimbInterpolation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,9 +119,7 @@ void NimbShimmer::tick (float& left, float& right)
         double tapPhase = phase + 0.25 * k;
         tapPhase -= std::floor (tapPhase);
         const auto weight = (float) (0.5 * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * tapPhase)));
-        double position = (writeIndex - 2) - window * (1.0 - tapPhase);
-        while (position < 0.0)
-            position += length;
+        const double position = NimbInterpolation::wrap ((writeIndex - 2) - window * (1.0 - tapPhase), length);
         const int j = (int) position;
         const auto t = (float) (position - j);
         const int next = j + 1 >= length ? 0 : j + 1;

@@ -1,3 +1,4 @@
+#include "engine/dsp/NimbInterpolation.h"
 #include "engine/NimbDrift.h"
 #include "helpers/NimbAllocationCounter.h"
 #include "helpers/NimbTestSignals.h"
@@ -206,4 +207,16 @@ TEST (NimbDrift, BeginAndTickDoNotAllocate)
         }
     }
     EXPECT_EQ (counter.allocations(), 0u);
+}
+
+TEST (NimbDrift, ReadPositionsStayInsideTheLine)
+{
+    // Found by fuzzing the state: a position a hair below zero plus the line
+    // length rounded to the length itself and read one past the end.
+    for (const double position : { -1.0e-13, -0.0, -19204.0, -1.5, 19203.5, 19204.0 })
+    {
+        const double wrapped = NimbInterpolation::wrap (position, 19204);
+        EXPECT_GE (wrapped, 0.0) << position;
+        EXPECT_LT (wrapped, 19204.0) << position;
+    }
 }

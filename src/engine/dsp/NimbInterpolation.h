@@ -4,6 +4,16 @@
 
 namespace NimbInterpolation
 {
+/** A delay-line read position brought into [0, size). Adding size to a
+    negative position a hair below zero rounds to size itself, which would
+    index one past the end of the line. */
+inline double wrap (double position, int size) noexcept
+{
+    while (position < 0.0)
+        position += size;
+    return position >= size ? position - size : position;
+}
+
 /** Linear read between sample i and the next one (wrapping at size). */
 inline float linear (const float* data, int size, int i, float frac) noexcept
 {
