@@ -1,13 +1,119 @@
 #include "NimbEditor.h"
 
-NimbEditor::NimbEditor (NimbProcessor& processor)
-    : juce::AudioProcessorEditor (processor), parameterList (processor)
+#include "text/NimbTooltips.h"
+
+#include <NimbBinaryData.h>
+
+namespace
 {
-    addAndMakeVisible (parameterList);
-    setSize (1120, 760);
+juce::Image loadBackground()
+{
+    return juce::ImageCache::getFromMemory (NimbBinary::CloudLakeBase_png, NimbBinary::CloudLakeBase_pngSize);
 }
 
-void NimbEditor::resized()
+/** A stored scale outside 0.85..1.5 (or not a number at all, from a damaged
+    project) must never give an unusable window. */
+float clampScale (float scale)
 {
-    parameterList.setBounds (getLocalBounds());
+    if (! std::isfinite (scale))
+        return 1.0f;
+    return scale < 0.85f ? 0.85f : juce::jmin (scale, 1.5f);
+}
+} // namespace
+
+NimbEditor::NimbEditor (NimbProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p), staticLayers (loadBackground())
+{
+    setLookAndFeel (&look);
+    tooltipWindow.setOpaque (false);
+    addMouseListener (this, true);
+
+    buildKnobs();
+    buildHeader();
+    buildLeftColumn();
+    buildModuleRow();
+    buildFooter();
+    buildPlaceholders();
+
+    interfaceScale = clampScale (processor.interfaceScale.load());
+    processor.interfaceScale = interfaceScale;
+    interfaceScaleBox.setSelectedId (juce::roundToInt (interfaceScale * 100.0f), juce::dontSendNotification);
+    setSize (juce::roundToInt (canvasWidth * interfaceScale), juce::roundToInt (canvasHeight * interfaceScale));
+    resized();
+    repaint();
+    timerCallback();
+    startTimerHz (30);
+}
+
+NimbEditor::~NimbEditor()
+{
+    removeMouseListener (this);
+    stopTimer();
+    sliderAttachments.clear();
+    buttonAttachments.clear();
+    choiceAttachments.clear();
+    for (auto* knob : { &transformKnob, &spaceKnob, &motionKnob, &toneKnob, &shimmerKnob, &driftKnob, &mixKnob, &outputSlider })
+        knob->setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void NimbEditor::setInterfaceScale (float scale)
+{
+    interfaceScale = clampScale (scale);
+    processor.interfaceScale = interfaceScale;
+    interfaceScaleBox.setSelectedId (juce::roundToInt (interfaceScale * 100.0f), juce::dontSendNotification);
+    setSize (juce::roundToInt (canvasWidth * interfaceScale), juce::roundToInt (canvasHeight * interfaceScale));
+    resized();
+    repaint();
+}
+
+void NimbEditor::timerCallback()
+{
+    const auto refined = processor.parameterValue ("refined") > 0.5f;
+    refinedButton.setButtonText (refined ? "Refined" : "Original");
+    if (refined != lastRefined)
+    {
+        lastRefined = refined;
+        resized();
+        repaint();
+    }
+
+    showViewOnButtons();
+    refreshHeader();
+    refreshAudition();
+    refreshFreeze();
+    repaint();
+}
+
+void NimbEditor::refreshHeader()
+{
+    // Undo/redo, A/B actions, preset names and stepping arrive with the
+    // workflow and preset operations of the processor; until then the slot
+    // display follows `comparisonSide`, which the processor already has.
+    const auto side = processor.comparisonSide.load();
+    compareA.setToggleState (side == 0, juce::dontSendNotification);
+    compareB.setToggleState (side == 1, juce::dontSendNotification);
+    copyAB.setButtonText (side == 1 ? "B > A" : "A > B");
+
+    presetMenu.setTooltip (nimbTip ("User preset. * indicates unsaved changes."));
+    presetMenu.setButtonText ("Unsaved preset" + NimbPresetMenuButton::arrowSuffix());
+}
+
+void NimbEditor::refreshAudition()
+{
+    auto& a = processor.audition;
+    globalBypass.setToggleState (a.bypass || a.hostBypassed, juce::dontSendNotification);
+    globalBypass.setEnabled (! a.hostBypassed);
+    wetSolo.setToggleState (a.wetSolo, juce::dontSendNotification);
+    levelMatch.setToggleState (a.levelMatch, juce::dontSendNotification);
+    learnMatch.setEnabled (a.levelMatch && ! a.bypass);
+}
+
+void NimbEditor::refreshFreeze()
+{
+    const auto clip = processor.frozenClip();
+    frozenHeld = clip != nullptr && clip->length > 0;
+    const auto on = processor.parameterValue ("freeze") > 0.5f;
+    freezeButton.setButtonText (! on ? "FREEZE" : (frozenHeld ? "FREEZE / HELD" : "FREEZE / ARMED"));
+    freezeCaption = ! on ? "H O L D   T H E   M O M E N T" : (frozenHeld ? "M O M E N T   H E L D" : "WAITING FOR INPUT");
 }
