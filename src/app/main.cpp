@@ -1,12 +1,13 @@
 // nimb-render: renders audio through Nimb offline.
 #include "NimbRender.h"
+#include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <unistd.h>
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juce; // the processor's parameters need a message manager
+    juce::ScopedJuceInitialiser_GUI juceSystem; // the processor and its parameters expect a message manager
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));

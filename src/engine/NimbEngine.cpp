@@ -64,6 +64,7 @@ NimbEngine::NimbEngine()
 void NimbEngine::prepare (double sampleRate)
 {
     rate = sampleRate;
+    toneCoefficients = {};
     capacity = int (4.0 * sampleRate) + 1;
     envelopeRing.assign ((size_t) capacity, 0.0f);
     leftRing.assign ((size_t) capacity, 0.0f);
@@ -238,6 +239,10 @@ float NimbEngine::readRing (const std::vector<float>& ring, int index, float fra
 
 void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, double bpm, double ppq, bool isPlaying)
 {
+    // A broken tempo would turn every synced phase into NaN for good.
+    if (! std::isfinite (bpm) || bpm <= 0.0)
+        bpm = 120.0;
+
     // Block stage: targets and per-block decisions.
     if (firstBlock)
     {
@@ -369,11 +374,11 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, d
         spaceStage (f, fgL, fgR, level, retL, retR);
 
         // Motion volume and Tone
-        const float lpCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi
-                                                     * std::min (700.0f + 12500.0f * toneModulated * toneModulated, f.HC) / sr);
-        const float lowCutCoefficient = std::exp (-juce::MathConstants<float>::twoPi * f.LC / sr);
-        const float g = std::pow (10.0f, f.DR / 20.0f);
-        const float saturationNorm = 1.0f / (0.9f * std::sqrt (g));
+        toneCoefficients.update (toneModulated, f.HC, f.LC, f.DR, sr);
+        const float lpCoefficient = toneCoefficients.lowPass;
+        const float lowCutCoefficient = toneCoefficients.lowCut;
+        const float g = toneCoefficients.driveGain;
+        const float saturationNorm = toneCoefficients.saturationNorm;
         const float breath = f.R * f.MB + (1.0f - f.R);
         const float depth = (0.5f + 0.5f * f.T) * f.M * breath;
         const float returnLevel = (0.25f + 0.85f * f.S) * (1.0f - f.R) + 1.6f * f.S * f.R;

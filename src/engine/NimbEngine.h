@@ -156,6 +156,37 @@ private:
     std::vector<float> predelayLeft, predelayRight;
     int predelayWrite = 0;
 
+    /** The Tone stage's coefficients, recomputed only when an input moves
+        (the smoothers sit still most of the time; exp and pow are costly). */
+    struct ToneCoefficients
+    {
+        float tone = -1.0f, highCut = -1.0f, lowCutHz = -1.0f, drive = -1.0f;
+        float lowPass = 0.0f, lowCut = 0.0f, driveGain = 1.0f, saturationNorm = 1.0f;
+
+        void update (float newTone, float newHighCut, float newLowCut, float newDrive, float sampleRate) noexcept
+        {
+            constexpr float twoPi = juce::MathConstants<float>::twoPi;
+            if (newTone != tone || newHighCut != highCut)
+            {
+                tone = newTone;
+                highCut = newHighCut;
+                lowPass = 1.0f - std::exp (-twoPi * std::min (700.0f + 12500.0f * tone * tone, highCut) / sampleRate);
+            }
+            if (newLowCut != lowCutHz)
+            {
+                lowCutHz = newLowCut;
+                lowCut = std::exp (-twoPi * lowCutHz / sampleRate);
+            }
+            if (newDrive != drive)
+            {
+                drive = newDrive;
+                driveGain = std::pow (10.0f, drive / 20.0f);
+                saturationNorm = 1.0f / (0.9f * std::sqrt (driveGain));
+            }
+        }
+    };
+    ToneCoefficients toneCoefficients;
+
     // Per-block values the sample loop needs.
     double syncedLfoRate = 0.0;
     bool lfoSynced = false;

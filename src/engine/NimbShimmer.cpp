@@ -52,10 +52,7 @@ void NimbShimmer::reset()
         std::fill (s.begin(), s.end(), 0.0f);
     for (auto& channel : allPasses)
         for (auto& a : channel)
-        {
-            std::fill (a.buffer.begin(), a.buffer.end(), 0.0f);
-            a.index = 0;
-        }
+            a.clear();
     writeIndex = 0;
     phase = 0.0;
     feedbackValue = pre1 = pre2 = post1 = post2 = {};
@@ -140,14 +137,7 @@ void NimbShimmer::tick (float& left, float& right)
     {
         float y = shifted[c];
         for (auto& ap : allPasses[c])
-        {
-            auto& cell = ap.buffer[(size_t) ap.index];
-            const float out = cell - allPassGain * y;
-            cell = y + allPassGain * out;
-            if (++ap.index >= (int) ap.buffer.size())
-                ap.index = 0;
-            y = out;
-        }
+            y = ap.process (y, allPassGain);
         post1[c] += c2 * (y - post1[c]);
         post2[c] += c2 * (post1[c] - post2[c]);
         loop[c] = post2[c];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/NimbAllPass.h"
 #include "dsp/NimbSmoother.h"
 #include <array>
 #include <vector>
@@ -25,12 +26,6 @@ public:
     static float intervalRatio (int interval) noexcept;
 
 private:
-    struct AllPass
-    {
-        std::vector<float> buffer;
-        int index = 0;
-    };
-
     float preShiftCoefficient (float damping, float ratio) noexcept;
     float postCoefficient (float damping) noexcept;
 
@@ -40,7 +35,7 @@ private:
     int length = 0, writeIndex = 0;
     std::array<std::vector<float>, 2> shifter;
     std::array<float, 2> feedbackValue {}, pre1 {}, pre2 {}, post1 {}, post2 {};
-    std::array<std::array<AllPass, 4>, 2> allPasses;
+    std::array<std::array<NimbAllPass, 4>, 2> allPasses;
     NimbSmoother amount, feedback, damping, ratio;
 
     // Coefficients are recomputed only when their inputs move.

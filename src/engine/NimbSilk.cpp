@@ -40,10 +40,7 @@ void NimbSilk::reset()
     pitch.reset();
     for (auto& channel : allPasses)
         for (auto& a : channel)
-        {
-            std::fill (a.buffer.begin(), a.buffer.end(), 0.0f);
-            a.index = 0;
-        }
+            a.clear();
     previousIn = previousOut = feedbackValue = {};
     pre = {};
     post = {};
@@ -117,14 +114,7 @@ void NimbSilk::tick (float& left, float& right, float modulation)
     {
         float y = pitched[c];
         for (auto& ap : allPasses[c])
-        {
-            auto& cell = ap.buffer[(size_t) ap.index];
-            const float out = cell - gain * y;
-            cell = y + gain * out;
-            if (++ap.index >= (int) ap.buffer.size())
-                ap.index = 0;
-            y = out;
-        }
+            y = ap.process (y, gain);
         post[c][0] += postCoefficient * (y - post[c][0]);
         post[c][1] += postCoefficient * (post[c][0] - post[c][1]);
         loop[c] = post[c][1];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NimbPitch.h"
+#include "dsp/NimbAllPass.h"
 #include "dsp/NimbSmoother.h"
 #include <array>
 #include <vector>
@@ -16,17 +17,11 @@ public:
     void tick (float& left, float& right, float modulation);
 
 private:
-    struct AllPass
-    {
-        std::vector<float> buffer;
-        int index = 0;
-    };
-
     void updateCoefficients (float damping, float ratio, float silk, float lowCut) noexcept;
 
     NimbPitch pitch;
     double sampleRate = 48000.0;
-    std::array<std::array<AllPass, 4>, 2> allPasses;
+    std::array<std::array<NimbAllPass, 4>, 2> allPasses;
     std::array<float, 2> previousIn {}, previousOut {}, feedbackValue {};
     std::array<std::array<float, 4>, 2> pre {};
     std::array<std::array<float, 2>, 2> post {};

@@ -1,4 +1,5 @@
 #include "NimbSpace.h"
+#include "dsp/NimbInterpolation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,18 +36,14 @@ float followStep (double sampleRate, double milliseconds) noexcept
     return 1.0f - coefficient;
 }
 
-/** Four-point Catmull-Rom read at a fractional position in [0, size) of a circular buffer. */
+/** Catmull-Rom read at a fractional position in [0, size) of a circular buffer. */
 inline float cubicRead (const float* data, int size, double position) noexcept
 {
     int j = (int) position;
     const auto t = (float) (position - (double) j);
     if (j >= size) // a position rounded up onto the end wraps to the start
         j -= size;
-    const int before = j == 0 ? size - 1 : j - 1;
-    const int after = j + 1 == size ? 0 : j + 1;
-    const int after2 = after + 1 == size ? 0 : after + 1;
-    const float xm1 = data[before], x0 = data[j], x1 = data[after], x2 = data[after2];
-    return x0 + 0.5f * t * ((x1 - xm1) + t * ((2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2) + t * (3.0f * (x0 - x1) + x2 - xm1)));
+    return NimbInterpolation::catmullRom (data, size, j, t);
 }
 
 /** In-place Sylvester-order Hadamard transform of eight values (unscaled). */

@@ -187,3 +187,61 @@ TEST (NimbEngine, CoherentPositionKeepsPositionWithoutReference)
     // No other fragment sounds after a reset: nothing to align to.
     EXPECT_EQ (r.engine.coherentPosition (g, 5000, 20000, 20000), 123.0);
 }
+
+TEST (NimbEngine, MotionVolumeBreathesInOriginalAndFollowsBreathingInRefined)
+{
+    // Peak-to-trough swing of the block levels of a steady tone under a 2 Hz LFO.
+    auto swing = [] (bool refined, float breath)
+    {
+        EngineRun r;
+        r.settings.refined = refined;
+        r.settings.wetSolo = true; // Original scales the processed share by Transform
+        r.settings.transform = 0.0f; // keep the cloud (nearly) out of the way: the swing is the LFO's
+        r.settings.space = 0.0f;
+        r.settings.motion = 1.0f;
+        r.settings.sync = false;
+        r.settings.motionRate = 2.0f;
+        r.settings.motionBreath = breath;
+        const auto out = r.run (tone (72000));
+        double lo = 1e9, hi = 0.0;
+        for (int start = 24000; start + 1200 <= 72000; start += 1200)
+        {
+            const double level = NimbTestSignals::rms (out, 0, start, 1200);
+            lo = std::min (lo, level);
+            hi = std::max (hi, level);
+        }
+        return hi / std::max (lo, 1e-9);
+    };
+    EXPECT_GT (swing (false, 0.0f), 1.6);  // Original breathes at full depth whatever the setting
+    EXPECT_LT (swing (true, 0.0f), 1.05);  // Refined at Breathing 0 stays steady
+    EXPECT_GT (swing (true, 1.0f), 1.6);
+}
+
+TEST (NimbEngine, NothingIsProtectedWhileFrozen)
+{
+    EngineRun r;
+    r.settings.refined = true;
+    r.settings.transient = 1.0f;
+    juce::AudioBuffer<float> clicks (2, 9600);
+    clicks.clear();
+    for (int i = 0; i < 9600; i += 2400)
+        for (int k = 0; k < 200; ++k)
+            clicks.setSample (0, i + k, 0.8f * (float) std::exp (-k / 40.0)), clicks.setSample (1, i + k, 0.0f);
+
+    r.run (clicks);
+    float livePeak = 0.0f;
+    for (int n = 0; n < 4; ++n)
+    {
+        r.run (clicks, 9600);
+        livePeak = std::max (livePeak, r.engine.protectPeak());
+    }
+    EXPECT_GT (livePeak, 0.3f);
+
+    r.settings.freeze = true;
+    r.run (clicks, 9600); // takes hold, freeze fade runs
+    for (int n = 0; n < 3; ++n)
+    {
+        r.run (clicks, 9600);
+        EXPECT_EQ (r.engine.protectPeak(), 0.0f);
+    }
+}

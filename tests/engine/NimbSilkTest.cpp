@@ -19,25 +19,9 @@ float sineAt (double frequency, int i, float amplitude = 0.5f)
     return (float) (amplitude * std::sin (twoPi * frequency * i / sampleRate));
 }
 
-/** Frequency of the strongest spectral peak between lo and hi Hz in a Hann-windowed
-    stretch of x (2^15 points from start), refined by parabolic interpolation. */
 double strongestPartial (const std::vector<float>& x, int start, double lo, double hi)
 {
-    constexpr int order = 15, n = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<float> data (2 * n, 0.0f);
-    for (int i = 0; i < n; ++i)
-        data[(size_t) i] = x[(size_t) (start + i)] * (float) (0.5 - 0.5 * std::cos (twoPi * i / n));
-    fft.performFrequencyOnlyForwardTransform (data.data());
-
-    const double binHz = sampleRate / n;
-    int best = (int) std::ceil (lo / binHz);
-    for (int k = best; k <= (int) (hi / binHz); ++k)
-        if (data[(size_t) k] > data[(size_t) best])
-            best = k;
-    const double a = std::log (data[(size_t) best - 1] + 1e-20), b = std::log (data[(size_t) best] + 1e-20),
-                 c = std::log (data[(size_t) best + 1] + 1e-20);
-    return (best + 0.5 * (a - c) / (a - 2.0 * b + c)) * binHz;
+    return NimbTestSignals::strongestPartial (x, start, lo, hi, sampleRate);
 }
 
 std::unique_ptr<NimbSilk> makeSilk (float amount, float feedback, int interval)

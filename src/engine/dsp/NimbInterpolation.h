@@ -11,14 +11,13 @@ inline float linear (const float* data, int size, int i, float frac) noexcept
     return data[i] + frac * (data[j] - data[i]);
 }
 
-/** Four-point Catmull-Rom read around position i + frac (wrapping at size). */
-inline float catmullRom (const float* data, int size, int i, float frac) noexcept
+/** Four-point Catmull-Rom read at i + frac of a circular buffer (0 <= i < size). */
+inline float catmullRom (const float* data, int size, int i, float t) noexcept
 {
-    auto at = [&] (int k) { k %= size; return data[k < 0 ? k + size : k]; };
-    const float y0 = at (i - 1), y1 = at (i), y2 = at (i + 1), y3 = at (i + 2);
-    const float a = -0.5f * y0 + 1.5f * y1 - 1.5f * y2 + 0.5f * y3;
-    const float b = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c = -0.5f * y0 + 0.5f * y2;
-    return ((a * frac + b) * frac + c) * frac + y1;
+    const int before = i == 0 ? size - 1 : i - 1;
+    const int after = i + 1 == size ? 0 : i + 1;
+    const int after2 = after + 1 == size ? 0 : after + 1;
+    const float xm1 = data[before], x0 = data[i], x1 = data[after], x2 = data[after2];
+    return x0 + 0.5f * t * ((x1 - xm1) + t * ((2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2) + t * (3.0f * (x0 - x1) + x2 - xm1)));
 }
 } // namespace NimbInterpolation
