@@ -18,7 +18,8 @@ static void editorPaint (benchmark::State& state)
         editor.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
-    state.SetLabel (juce::String (editor.getWidth()) .toStdString() + " x " + juce::String (editor.getHeight()).toStdString());
+    state.SetLabel (juce::String (editor.getWidth()).toStdString() + " x " +
+                    juce::String (editor.getHeight()).toStdString());
 }
 BENCHMARK (editorPaint)->Arg (100)->Arg (150)->Unit (benchmark::kMillisecond);
 

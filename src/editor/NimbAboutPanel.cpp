@@ -4,7 +4,8 @@
 #include "NimbPalette.h"
 #include "text/NimbHelpText.h"
 
-NimbAboutPanel::NimbAboutPanel() : NimbOverlay ("pluginAbout")
+NimbAboutPanel::NimbAboutPanel()
+    : NimbOverlay ("pluginAbout")
 {
     closeButton.setTooltip (nimbAboutCloseTip());
 }

@@ -10,13 +10,14 @@ namespace
 {
 void paintShades (juce::Graphics& g)
 {
-    juce::ColourGradient top (juce::Colour (0xb8101921), 0.0f, 0.0f, juce::Colours::transparentBlack, 0.0f, 330.0f, false);
+    juce::ColourGradient top (juce::Colour (0xb8101921), 0.0f, 0.0f, juce::Colours::transparentBlack, 0.0f, 330.0f,
+                              false);
     top.addColour (0.55, juce::Colour (0x66101921));
     g.setGradientFill (top);
     g.fillRect (0, 0, 1120, 330);
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::transparentBlack, 415.0f,
-                                                       juce::Colour (0xe6101c27), 760.0f));
+    g.setGradientFill (
+        juce::ColourGradient::vertical (juce::Colours::transparentBlack, 415.0f, juce::Colour (0xe6101c27), 760.0f));
     g.fillRect (0, 415, 1120, 345);
 }
 
@@ -38,10 +39,19 @@ void paintCaptions (juce::Graphics& g)
 
 void paintKnobCaptions (juce::Graphics& g)
 {
-    struct Caption { const char* text; int x, w; };
-    const Caption captions[] {
-        { "T R A N S F O R M", 64, 150 }, { "S P A C E", 258, 125 }, { "M O T I O N", 390, 125 },
-        { "T O N E", 522, 125 }, { "S H I M M E R", 654, 125 }, { "D R I F T", 786, 125 }, { "M I X", 936, 125 },
+    struct Caption
+    {
+        const char* text;
+        int x, w;
+    };
+    const Caption captions[]{
+        { "T R A N S F O R M", 64, 150 },
+        { "S P A C E", 258, 125 },
+        { "M O T I O N", 390, 125 },
+        { "T O N E", 522, 125 },
+        { "S H I M M E R", 654, 125 },
+        { "D R I F T", 786, 125 },
+        { "M I X", 936, 125 },
     };
     for (const auto& c : captions)
         text (g, c.text, { c.x, 648, c.w, 23 }, 11.0f, ivory);
@@ -53,7 +63,10 @@ void paintKnobCaptions (juce::Graphics& g)
 }
 } // namespace
 
-NimbBackdrop::NimbBackdrop (juce::Image picture) : background (std::move (picture)) {}
+NimbBackdrop::NimbBackdrop (juce::Image picture)
+    : background (std::move (picture))
+{
+}
 
 void NimbBackdrop::paintCanvas (juce::Graphics& g, const juce::Image& picture)
 {
@@ -84,8 +97,8 @@ void NimbBackdrop::draw (juce::Graphics& g, juce::Rectangle<int> area)
         cache = juce::Image (juce::Image::RGB, width, height, false);
         juce::Graphics cg (cache);
         cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        cg.addTransform (juce::AffineTransform::scale ((float) width / (float) canvasWidth,
-                                                       (float) height / (float) canvasHeight));
+        cg.addTransform (
+            juce::AffineTransform::scale ((float) width / (float) canvasWidth, (float) height / (float) canvasHeight));
         paintCanvas (cg, background);
         ++renders;
     }

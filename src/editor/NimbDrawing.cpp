@@ -30,8 +30,8 @@ void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> area, 
 
 void panel (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xad243744), area.getTopLeft(),
-                                             juce::Colour (0xc2172936), area.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xad243744), area.getTopLeft(), juce::Colour (0xc2172936),
+                                             area.getBottomRight(), false));
     g.fillRoundedRectangle (area, 16.0f);
     g.setColour (juce::Colour (0x55eff4ef));
     g.drawRoundedRectangle (area, 16.0f, 0.8f);

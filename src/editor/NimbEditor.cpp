@@ -15,14 +15,16 @@ juce::Image loadBackground()
     project) must never give an unusable window. */
 float clampScale (float scale)
 {
-    if (! std::isfinite (scale))
+    if (!std::isfinite (scale))
         return 1.0f;
     return scale < 0.85f ? 0.85f : juce::jmin (scale, 1.5f);
 }
 } // namespace
 
 NimbEditor::NimbEditor (NimbProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), staticLayers (loadBackground())
+    : juce::AudioProcessorEditor (p)
+    , processor (p)
+    , staticLayers (loadBackground())
 {
     setLookAndFeel (&look);
     tooltipWindow.setOpaque (false);
@@ -52,7 +54,8 @@ NimbEditor::~NimbEditor()
     sliderAttachments.clear();
     buttonAttachments.clear();
     choiceAttachments.clear();
-    for (auto* knob : { &transformKnob, &spaceKnob, &motionKnob, &toneKnob, &shimmerKnob, &driftKnob, &mixKnob, &outputSlider })
+    for (auto* knob :
+         { &transformKnob, &spaceKnob, &motionKnob, &toneKnob, &shimmerKnob, &driftKnob, &mixKnob, &outputSlider })
         knob->setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -103,10 +106,10 @@ void NimbEditor::refreshAudition()
 {
     auto& a = processor.audition;
     globalBypass.setToggleState (a.bypass || a.hostBypassed, juce::dontSendNotification);
-    globalBypass.setEnabled (! a.hostBypassed);
+    globalBypass.setEnabled (!a.hostBypassed);
     wetSolo.setToggleState (a.wetSolo, juce::dontSendNotification);
     levelMatch.setToggleState (a.levelMatch, juce::dontSendNotification);
-    learnMatch.setEnabled (a.levelMatch && ! a.bypass);
+    learnMatch.setEnabled (a.levelMatch && !a.bypass);
 }
 
 void NimbEditor::refreshFreeze()
@@ -114,6 +117,7 @@ void NimbEditor::refreshFreeze()
     const auto clip = processor.frozenClip();
     frozenHeld = clip != nullptr && clip->length > 0;
     const auto on = processor.parameterValue ("freeze") > 0.5f;
-    freezeButton.setButtonText (! on ? "FREEZE" : (frozenHeld ? "FREEZE / HELD" : "FREEZE / ARMED"));
-    freezeCaption = ! on ? "H O L D   T H E   M O M E N T" : (frozenHeld ? "M O M E N T   H E L D" : "WAITING FOR INPUT");
+    freezeButton.setButtonText (!on ? "FREEZE" : (frozenHeld ? "FREEZE / HELD" : "FREEZE / ARMED"));
+    freezeCaption =
+        !on ? "H O L D   T H E   M O M E N T" : (frozenHeld ? "M O M E N T   H E L D" : "WAITING FOR INPUT");
 }

@@ -19,8 +19,7 @@
     control is attached to a parameter or calls a processor operation; a 30 Hz
     timer pulls everything else from the processor. Children are found by
     their component names (usually the parameter ID). */
-class NimbEditor : public juce::AudioProcessorEditor,
-                   private juce::Timer
+class NimbEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     static constexpr int canvasWidth = NimbBackdrop::canvasWidth;
@@ -49,7 +48,8 @@ private:
 
     // Builders (NimbEditorControls.cpp)
     void addKnob (juce::Slider& knob, const juce::String& parameterID, const juce::String& tip, bool percent);
-    void detail (juce::Slider& knob, const juce::String& parameterID, const juce::String& label, const juce::String& suffix);
+    void detail (juce::Slider& knob, const juce::String& parameterID, const juce::String& label,
+                 const juce::String& suffix);
     void attachChoice (juce::ComboBox& box, const juce::String& parameterID, const juce::StringArray& items);
     void attachButton (juce::Button& button, const juce::String& parameterID);
     void addButton (juce::Button& button, const juce::String& name, const juce::String& tip,
@@ -76,28 +76,29 @@ private:
 
     NimbProcessor& processor;
     NimbLook look;
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::TooltipWindow tooltipWindow{ this, 600 };
     NimbBackdrop staticLayers;
 
     // Main knobs and the Output trim.
     juce::Slider transformKnob, spaceKnob, motionKnob, toneKnob, shimmerKnob, driftKnob, mixKnob, outputSlider;
 
     // Header.
-    juce::TextButton previousPreset, nextPreset, savePreset { "Save..." }, loadPreset { "Load..." };
+    juce::TextButton previousPreset, nextPreset, savePreset{ "Save..." }, loadPreset{ "Load..." };
     NimbPresetMenuButton presetMenu;
-    juce::TextButton brandAbout { "VELTRA AUDIO" }, pluginInfo { "?" };
-    juce::TextButton undoButton { "Undo" }, redoButton { "Redo" }, compareA { "A" }, compareB { "B" };
-    juce::TextButton copyAB { "A > B" }, mixLock { "Mix Lock" }, refinedButton { "Refined" };
+    juce::TextButton brandAbout{ "VELTRA AUDIO" }, pluginInfo{ "?" };
+    juce::TextButton undoButton{ "Undo" }, redoButton{ "Redo" }, compareA{ "A" }, compareB{ "B" };
+    juce::TextButton copyAB{ "A > B" }, mixLock{ "Mix Lock" }, refinedButton{ "Refined" };
 
     // Left column and module row.
-    juce::TextButton navTransform { "T R A N S F O R M" }, navHome { "Close details" };
-    juce::TextButton freezeButton { "FREEZE" }, exportScene { "Export scene" };
+    juce::TextButton navTransform{ "T R A N S F O R M" }, navHome{ "Close details" };
+    juce::TextButton freezeButton{ "FREEZE" }, exportScene{ "Export scene" };
     std::array<juce::TextButton, 3> sectionButtons;
-    juce::TextButton navShimmer { "SHIMMER" }, navDrift { "DRIFT" }, navStutter { "RHYTHM" };
+    juce::TextButton navShimmer{ "SHIMMER" }, navDrift{ "DRIFT" }, navStutter{ "RHYTHM" };
     std::array<juce::TextButton, 3> finalButtons;
 
     // Footer.
-    juce::TextButton globalBypass { "Bypass" }, wetSolo { "Wet solo" }, levelMatch { "Level match" }, learnMatch { "Learn" };
+    juce::TextButton globalBypass{ "Bypass" }, wetSolo{ "Wet solo" }, levelMatch{ "Level match" },
+        learnMatch{ "Learn" };
     juce::ComboBox interfaceScaleBox;
 
     // Places of the meters and the preset browser, filled by their own
@@ -116,7 +117,7 @@ private:
     NimbViewState viewState;
     float interfaceScale = 1.0f;
     bool frozenHeld = false;
-    juce::String freezeCaption { "H O L D   T H E   M O M E N T" };
+    juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };
     bool lastRefined = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbEditor)

@@ -87,14 +87,33 @@ void NimbEditor::addButton (juce::Button& button, const juce::String& name, cons
 
 void NimbEditor::buildKnobs()
 {
-    struct Knob { juce::Slider& knob; const char* id; bool percent; const char* tip; juce::Rectangle<int> bounds; };
-    const Knob knobs[] {
-        { transformKnob, "transform", true, "Original sound to an abstract cloud. Stutter works independently.", { 43, 476, 192, 218 } },
+    struct Knob
+    {
+        juce::Slider& knob;
+        const char* id;
+        bool percent;
+        const char* tip;
+        juce::Rectangle<int> bounds;
+    };
+    const Knob knobs[]{
+        { transformKnob,
+          "transform",
+          true,
+          "Original sound to an abstract cloud. Stutter works independently.",
+          { 43, 476, 192, 218 } },
         { spaceKnob, "space", true, "Space amount. Expand for pre-delay, tail and width.", { 258, 510, 125, 184 } },
-        { motionKnob, "motion", true, "Overall movement depth. Expand for Volume Depth, two assignable Flows and input Follow.", { 390, 510, 125, 184 } },
+        { motionKnob,
+          "motion",
+          true,
+          "Overall movement depth. Expand for Volume Depth, two assignable Flows and input Follow.",
+          { 390, 510, 125, 184 } },
         { toneKnob, "tone", true, "Dark to bright. Expand for cuts and saturation.", { 522, 510, 125, 184 } },
         { shimmerKnob, "shimmer", true, "Soft pitch-shifted glow on the reverb return only.", { 654, 510, 125, 184 } },
-        { driftKnob, "drift", false, "Slow pitch wander on the transformed branch; zero bypasses.", { 786, 510, 125, 184 } },
+        { driftKnob,
+          "drift",
+          false,
+          "Slow pitch wander on the transformed branch; zero bypasses.",
+          { 786, 510, 125, 184 } },
         { mixKnob, "mix", true, "Dry and transformed blend.", { 936, 510, 125, 184 } },
     };
     for (const auto& k : knobs)
@@ -135,18 +154,23 @@ void NimbEditor::buildHeader()
 
     // Undo/redo, A/B and Mix Lock call the processor's workflow operations,
     // which are not there yet: present but disabled.
-    addButton (undoButton, "undo", "Undo the last control gesture or preset change. Frozen source audio is restored when it was captured in that state.",
+    addButton (undoButton, "undo",
+               "Undo the last control gesture or preset change. Frozen source audio is restored when it was captured "
+               "in that state.",
                { 466, 91, 57, 25 }, [] {});
     addButton (redoButton, "redo", "Redo the last undone change.", { 530, 91, 57, 25 }, [] {});
     addButton (compareA, "compareA", "Compare state A.", { 608, 91, 34, 25 }, [] {});
     addButton (compareB, "compareB", "Compare state B.", { 648, 91, 34, 25 }, [] {});
-    addButton (copyAB, "copyAB", "Copy this comparison to the other slot. Replaces its settings.", { 690, 91, 64, 25 }, [] {});
-    addButton (mixLock, "mixLock", "Keep the current Mix when loading presets or switching A/B.", { 769, 91, 110, 25 }, [] {});
+    addButton (copyAB, "copyAB", "Copy this comparison to the other slot. Replaces its settings.", { 690, 91, 64, 25 },
+               [] {});
+    addButton (mixLock, "mixLock", "Keep the current Mix when loading presets or switching A/B.", { 769, 91, 110, 25 },
+               [] {});
     for (auto* b : { &undoButton, &redoButton, &compareA, &compareB, &copyAB, &mixLock })
         b->setEnabled (false);
 
     attachButton (refinedButton, "refined");
-    refinedButton.setTooltip (nimbTip ("Refined: independent Transform and Mix, new Space and Silk shimmer. Original recalls the earlier sound."));
+    refinedButton.setTooltip (nimbTip (
+        "Refined: independent Transform and Mix, new Space and Silk shimmer. Original recalls the earlier sound."));
     place (refinedButton, { 945, 91, 133, 25 });
 }
 
@@ -158,19 +182,22 @@ void NimbEditor::buildLeftColumn()
                [this] { changeView ([] (NimbViewState& v) { v.closeAll(); }); });
 
     attachButton (freezeButton, "freeze");
-    freezeButton.setTooltip (nimbTip ("Freeze captures the recent input. If there is no audio yet, it waits for the next processing block."));
+    freezeButton.setTooltip (nimbTip (
+        "Freeze captures the recent input. If there is no audio yet, it waits for the next processing block."));
     place (freezeButton, { 55, 404, 168, 40 });
 
     // Exporting comes with the scene export of the processor.
-    addButton (exportScene, "exportScene",
-               "Export a 20-second WAV: 8 seconds held + up to 12 seconds for the natural tail. The sound may fade before the file ends. 48 kHz / 24-bit WAV. Wet signal, Final Effects and Output included. Peak reduced only if needed.",
-               { 72, 448, 134, 26 }, [] {});
+    addButton (
+        exportScene, "exportScene",
+        "Export a 20-second WAV: 8 seconds held + up to 12 seconds for the natural tail. The sound may fade before the "
+        "file ends. 48 kHz / 24-bit WAV. Wet signal, Final Effects and Output included. Peak reduced only if needed.",
+        { 72, 448, 134, 26 }, [] {});
     exportScene.setEnabled (false);
 }
 
 void NimbEditor::buildModuleRow()
 {
-    const char* sectionTexts[] { "S P A C E", "M O T I O N", "T O N E" };
+    const char* sectionTexts[]{ "S P A C E", "M O T I O N", "T O N E" };
     for (int i = 0; i < 3; ++i)
     {
         sectionButtons[(size_t) i].setButtonText (sectionTexts[i]);
@@ -182,8 +209,8 @@ void NimbEditor::buildModuleRow()
     addButton (navDrift, "navDrift", {}, { 736, 170, 106, 33 },
                [this] { changeView ([] (NimbViewState& v) { v.togglePitch (1); }); });
 
-    const char* finalTexts[] { "FILTER", "ECHO", "AUTO PAN" };
-    const juce::Rectangle<int> finalBounds[] { { 886, 170, 92, 28 }, { 986, 170, 92, 28 }, { 886, 204, 92, 28 } };
+    const char* finalTexts[]{ "FILTER", "ECHO", "AUTO PAN" };
+    const juce::Rectangle<int> finalBounds[]{ { 886, 170, 92, 28 }, { 986, 170, 92, 28 }, { 886, 204, 92, 28 } };
     for (int i = 0; i < 3; ++i)
     {
         finalButtons[(size_t) i].setButtonText (finalTexts[i]);
@@ -197,14 +224,42 @@ void NimbEditor::buildModuleRow()
 void NimbEditor::buildFooter()
 {
     auto& a = processor.audition;
-    addButton (globalBypass, "globalBypass", "Compare with the untouched input at unity gain. Bypasses every effect and Output trim, with a smooth transition.",
-               { 99, 718, 72, 28 }, [this, &a] { a.bypass = ! a.bypass; timerCallback(); });
-    addButton (wetSolo, "wetSolo", "Listen to the processed branch at 100% wet. Final effects stay in the signal path; Mix is not changed.",
-               { 171, 718, 75, 28 }, [this, &a] { a.wetSolo = ! a.wetSolo; ++a.matchGeneration; timerCallback(); });
-    addButton (levelMatch, "levelMatch", "Learn 3 seconds of active playing, then hold RMS gain compensation for this A/B slot. Silence and tails are excluded. Compensation is limited to +/-12 dB and the measured peak headroom. This is not LUFS matching.",
-               { 246, 718, 100, 28 }, [this, &a] { a.levelMatch = ! a.levelMatch; ++a.matchGeneration; timerCallback(); });
+    addButton (globalBypass, "globalBypass",
+               "Compare with the untouched input at unity gain. Bypasses every effect and Output trim, with a smooth "
+               "transition.",
+               { 99, 718, 72, 28 },
+               [this, &a]
+               {
+                   a.bypass = !a.bypass;
+                   timerCallback();
+               });
+    addButton (wetSolo, "wetSolo",
+               "Listen to the processed branch at 100% wet. Final effects stay in the signal path; Mix is not changed.",
+               { 171, 718, 75, 28 },
+               [this, &a]
+               {
+                   a.wetSolo = !a.wetSolo;
+                   ++a.matchGeneration;
+                   timerCallback();
+               });
+    addButton (
+        levelMatch, "levelMatch",
+        "Learn 3 seconds of active playing, then hold RMS gain compensation for this A/B slot. Silence and tails are "
+        "excluded. Compensation is limited to +/-12 dB and the measured peak headroom. This is not LUFS matching.",
+        { 246, 718, 100, 28 },
+        [this, &a]
+        {
+            a.levelMatch = !a.levelMatch;
+            ++a.matchGeneration;
+            timerCallback();
+        });
     addButton (learnMatch, "learnMatch", "Relearn level compensation after changing the sound. Play for 3 seconds.",
-               { 346, 718, 54, 28 }, [this, &a] { ++a.matchGeneration; timerCallback(); });
+               { 346, 718, 54, 28 },
+               [this, &a]
+               {
+                   ++a.matchGeneration;
+                   timerCallback();
+               });
     for (auto* b : { &globalBypass, &wetSolo, &levelMatch, &learnMatch })
         b->getProperties().set ("footer", true);
 

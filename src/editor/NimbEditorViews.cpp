@@ -25,11 +25,12 @@ void NimbEditor::showViewOnButtons()
 
 void NimbEditor::toggleOverlay (juce::Component& overlay)
 {
-    const auto show = ! overlay.isVisible();
+    const auto show = !overlay.isVisible();
     if (show)
     {
         // One overlay at a time: help, about and the browser share the centre.
-        for (auto* other : { static_cast<juce::Component*> (&helpPanel), static_cast<juce::Component*> (&aboutPanel), &presetBrowser })
+        for (auto* other : { static_cast<juce::Component*> (&helpPanel), static_cast<juce::Component*> (&aboutPanel),
+                             &presetBrowser })
             if (other != &overlay)
                 other->setVisible (false);
     }
@@ -45,7 +46,7 @@ void NimbEditor::toggleOverlay (juce::Component& overlay)
 void NimbEditor::togglePresetBrowser()
 {
     helpPanel.setVisible (false);
-    const auto show = ! presetBrowser.isVisible();
+    const auto show = !presetBrowser.isVisible();
     presetBrowser.setVisible (show);
     if (show)
         presetBrowser.toFront (false);
@@ -56,7 +57,7 @@ void NimbEditor::mouseDown (const juce::MouseEvent& e)
     // A click anywhere outside the browser closes it; the menu button itself
     // toggles it in its click handler, so it is left alone here.
     auto* target = e.originalComponent;
-    if (presetBrowser.isVisible() && target != &presetMenu && target != &presetBrowser
-        && ! presetBrowser.isParentOf (target))
+    if (presetBrowser.isVisible() && target != &presetMenu && target != &presetBrowser &&
+        !presetBrowser.isParentOf (target))
         presetBrowser.setVisible (false);
 }

@@ -41,9 +41,18 @@ juce::Font sized (const juce::Typeface::Ptr& face, float height)
 }
 } // namespace
 
-juce::Font NimbFonts::lyrical (float height) { return sized (latoRegular(), height); }
-juce::Font NimbFonts::lyricalBold (float height) { return sized (latoBold(), height); }
-juce::Font NimbFonts::didot (float height) { return sized (gfsDidot(), height); }
+juce::Font NimbFonts::lyrical (float height)
+{
+    return sized (latoRegular(), height);
+}
+juce::Font NimbFonts::lyricalBold (float height)
+{
+    return sized (latoBold(), height);
+}
+juce::Font NimbFonts::didot (float height)
+{
+    return sized (gfsDidot(), height);
+}
 juce::Font NimbFonts::cjk (float height)
 {
     // JUCE sizes a font by its whole line (ascender + descender). Noto Sans
@@ -56,7 +65,7 @@ juce::Font NimbFonts::cjk (float height)
 
 bool NimbFonts::needsCjk (const juce::String& text) noexcept
 {
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
         if (needsCjk (p.getAndAdvance()))
             return true;
     return false;
@@ -77,13 +86,13 @@ bool staysWithPrevious (juce::juce_wchar c) noexcept
 }
 } // namespace
 
-void NimbFonts::append (juce::AttributedString& target, const juce::String& text,
-                        const juce::Font& latin, float cjkHeight, juce::Colour colour)
+void NimbFonts::append (juce::AttributedString& target, const juce::String& text, const juce::Font& latin,
+                        float cjkHeight, juce::Colour colour)
 {
     // AttributedString merges neighbouring runs with equal fonts, which would
     // undo the per-character runs below; every other Chinese run therefore
     // gets a font 1/1000 px taller, an invisible difference.
-    const juce::Font chinese[] { cjk (cjkHeight), cjk (cjkHeight + 0.001f) };
+    const juce::Font chinese[]{ cjk (cjkHeight), cjk (cjkHeight + 0.001f) };
     int chineseRuns = 0;
     auto runStart = text.getCharPointer();
     auto p = runStart;
@@ -106,7 +115,7 @@ void NimbFonts::append (juce::AttributedString& target, const juce::String& text
     // it with the font's missing-glyph width and, when it ends a run, treats
     // it like a word, so a line that just fits would otherwise wrap once more
     // and leave an empty line.
-    while (! p.isEmpty())
+    while (!p.isEmpty())
     {
         const auto here = p;
         const auto c = p.getAndAdvance();
@@ -120,7 +129,7 @@ void NimbFonts::append (juce::AttributedString& target, const juce::String& text
             continue;
         }
         const auto isCjk = needsCjk (c);
-        if (isCjk != runIsCjk || (isCjk && ! staysWithPrevious (c)))
+        if (isCjk != runIsCjk || (isCjk && !staysWithPrevious (c)))
         {
             flush (here);
             runIsCjk = isCjk;

@@ -9,9 +9,9 @@
     each run of text must go to a typeface that really has its characters. */
 struct NimbFonts
 {
-    static juce::Font lyrical (float height);      ///< "Avenir Next" plain
-    static juce::Font lyricalBold (float height);  ///< "Avenir Next" bold
-    static juce::Font didot (float height);        ///< "Didot"
+    static juce::Font lyrical (float height);     ///< "Avenir Next" plain
+    static juce::Font lyricalBold (float height); ///< "Avenir Next" bold
+    static juce::Font didot (float height);       ///< "Didot"
     /** The Chinese face, sized so its characters have the same em size as
         `lyrical (height)`. */
     static juce::Font cjk (float height);
@@ -27,6 +27,6 @@ struct NimbFonts
 
     /** Appends text to an attributed string, split into runs so Latin runs use
         `latin` and Chinese runs the CJK face at `cjkHeight`. */
-    static void append (juce::AttributedString& target, const juce::String& text,
-                        const juce::Font& latin, float cjkHeight, juce::Colour colour);
+    static void append (juce::AttributedString& target, const juce::String& text, const juce::Font& latin,
+                        float cjkHeight, juce::Colour colour);
 };

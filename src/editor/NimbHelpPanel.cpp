@@ -41,7 +41,8 @@ void NimbHelpPanel::Content::paint (juce::Graphics& g)
     }
 }
 
-NimbHelpPanel::NimbHelpPanel() : NimbOverlay ("pluginHelp")
+NimbHelpPanel::NimbHelpPanel()
+    : NimbOverlay ("pluginHelp")
 {
     for (int i = 0; i < nimbHelpNames.size(); ++i)
     {

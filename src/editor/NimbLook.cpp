@@ -41,8 +41,8 @@ void drawValueGlow (juce::Graphics& g, const juce::Path& value, float position, 
     // keeps low settings subtle.
     const auto glow = std::pow (juce::jlimit (0.0f, 1.0f, position), 1.4f);
     const juce::Colour warm (0xffffc785);
-    const float widths[] { 22.0f, 16.0f, 10.0f, 6.0f, 3.4f };
-    const float alphas[] { 0.025f, 0.045f, 0.08f, 0.16f, 0.28f };
+    const float widths[]{ 22.0f, 16.0f, 10.0f, 6.0f, 3.4f };
+    const float alphas[]{ 0.025f, 0.045f, 0.08f, 0.16f, 0.28f };
     for (int i = 0; i < 5; ++i)
     {
         g.setColour (warm.withMultipliedAlpha (alphas[i] * glow));
@@ -50,8 +50,8 @@ void drawValueGlow (juce::Graphics& g, const juce::Path& value, float position, 
     }
 
     g.setGradientFill (juce::ColourGradient (warm.withAlpha (0.12f + 0.6f * glow), cx - r, cy + r,
-                                             juce::Colour (0xfffff1dd).withAlpha (0.12f + 0.88f * glow),
-                                             cx + 0.7f * r, cy - 0.7f * r, false));
+                                             juce::Colour (0xfffff1dd).withAlpha (0.12f + 0.88f * glow), cx + 0.7f * r,
+                                             cy - 0.7f * r, false));
     g.strokePath (value, roundStroke (1.2f + 0.8f * glow));
 }
 
@@ -81,8 +81,8 @@ juce::Path pill (juce::Rectangle<float> r)
     return p;
 }
 
-void drawChevron (juce::Graphics& g, juce::Rectangle<float> circle, float cx, float cy, float d,
-                  bool highlighted, bool down)
+void drawChevron (juce::Graphics& g, juce::Rectangle<float> circle, float cx, float cy, float d, bool highlighted,
+                  bool down)
 {
     if (highlighted || down)
     {
@@ -99,7 +99,7 @@ void drawChevron (juce::Graphics& g, juce::Rectangle<float> circle, float cx, fl
 
 void drawFooterTab (juce::Graphics& g, const juce::Button& b, juce::Rectangle<float> r, bool highlighted, bool on)
 {
-    if (! (highlighted || on))
+    if (!(highlighted || on))
         return;
     g.setColour (sand.withAlpha (on ? 0.1f : 0.05f));
     g.fillRoundedRectangle (r, 4.0f);
@@ -110,8 +110,8 @@ void drawFooterTab (juce::Graphics& g, const juce::Button& b, juce::Rectangle<fl
     }
 }
 
-void drawStandardPill (juce::Graphics& g, const juce::Button& b, juce::Rectangle<float> r, float cy,
-                       bool highlighted, bool down, bool on)
+void drawStandardPill (juce::Graphics& g, const juce::Button& b, juce::Rectangle<float> r, float cy, bool highlighted,
+                       bool down, bool on)
 {
     const auto shape = pill (r);
     g.setColour (juce::Colour (on ? 0x553c4c58 : 0x55354959));
@@ -170,8 +170,8 @@ NimbLook::NimbLook()
     setColour (juce::Label::textColourId, haze);
 }
 
-void NimbLook::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&,
-                                     bool highlighted, bool down)
+void NimbLook::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool highlighted,
+                                     bool down)
 {
     auto r = b.getLocalBounds().toFloat().reduced (1.0f);
     r.setSize (juce::jmax (r.getWidth(), 0.0f), juce::jmax (r.getHeight(), 0.0f));
@@ -209,7 +209,7 @@ void NimbLook::drawButtonBackground (juce::Graphics& g, juce::Button& b, const j
         const auto enabled = b.isEnabled();
         g.setColour (juce::Colour (enabled ? 0x99314351 : 0x55314351));
         g.fillRoundedRectangle (r, 13.0f);
-        g.setColour (sand.withAlpha (! enabled ? 0.28f : (highlighted ? 0.9f : 0.65f)));
+        g.setColour (sand.withAlpha (!enabled ? 0.28f : (highlighted ? 0.9f : 0.65f)));
         g.drawRoundedRectangle (r, 13.0f, 0.8f);
     }
     else if (name == "freeze")
@@ -246,7 +246,8 @@ void NimbLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int
     const auto body = juce::Rectangle<float> (1.9f * r, 1.9f * r).withCentre ({ cx, cy });
     const auto light = flag (s, "lightSurface");
     g.setGradientFill (juce::ColourGradient (juce::Colour (light ? 0x2297b5c3 : 0x668b9ba4), body.getTopLeft(),
-                                             juce::Colour (light ? 0x55213240 : 0x99233340), body.getBottomRight(), false));
+                                             juce::Colour (light ? 0x55213240 : 0x99233340), body.getBottomRight(),
+                                             false));
     g.fillEllipse (body);
     g.setColour (juce::Colour (0x4484929b));
     g.drawEllipse (body, 0.65f);
@@ -305,9 +306,10 @@ juce::Rectangle<int> NimbLook::getTooltipBounds (const juce::String& tipText, ju
 
 void NimbLook::drawTooltip (juce::Graphics& g, const juce::String& tipText, int width, int height)
 {
-    const juce::Rectangle<float> box (0.5f, 0.5f, (float) juce::jmax (width - 1, 0), (float) juce::jmax (height - 1, 0));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xf0233441), box.getTopLeft(),
-                                             juce::Colour (0xf5101b25), box.getBottomRight(), false));
+    const juce::Rectangle<float> box (0.5f, 0.5f, (float) juce::jmax (width - 1, 0),
+                                      (float) juce::jmax (height - 1, 0));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xf0233441), box.getTopLeft(), juce::Colour (0xf5101b25),
+                                             box.getBottomRight(), false));
     g.fillRoundedRectangle (box, 9.0f);
     g.setColour (juce::Colour (0x88c3cdd4));
     g.drawRoundedRectangle (box, 9.0f, 1.0f);

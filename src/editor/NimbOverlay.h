@@ -18,5 +18,5 @@ protected:
     void paintPlate (juce::Graphics& g, juce::Colour top, juce::Colour bottom) const;
 
     /** The "Close" button in the outline-pill style; it hides the overlay. */
-    juce::TextButton closeButton { "Close" };
+    juce::TextButton closeButton{ "Close" };
 };

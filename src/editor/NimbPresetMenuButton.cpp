@@ -3,8 +3,8 @@
 void NimbPresetMenuButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     auto& look = getLookAndFeel();
-    look.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId),
-                               highlighted, down);
+    look.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId), highlighted,
+                               down);
 
     const auto font = look.getTextButtonFont (*this, getHeight());
     auto name = getButtonText();
@@ -26,6 +26,7 @@ void NimbPresetMenuButton::paintButton (juce::Graphics& g, bool highlighted, boo
 
     const auto ax = left + nameWidth + gap, cy = (float) getHeight() * 0.5f + 1.0f;
     juce::Path arrow;
-    arrow.addTriangle (ax, cy - arrowWidth * 0.3f, ax + arrowWidth, cy - arrowWidth * 0.3f, ax + arrowWidth * 0.5f, cy + arrowWidth * 0.4f);
+    arrow.addTriangle (ax, cy - arrowWidth * 0.3f, ax + arrowWidth, cy - arrowWidth * 0.3f, ax + arrowWidth * 0.5f,
+                       cy + arrowWidth * 0.4f);
     g.fillPath (arrow);
 }

@@ -11,13 +11,13 @@ void NimbViewState::closeAll() noexcept
 
 bool NimbViewState::anyOpen() const noexcept
 {
-    return transformOpen || sectionOpen[0] || sectionOpen[1] || sectionOpen[2] || rhythmOpen
-        || pitchView >= 0 || finalView >= 0;
+    return transformOpen || sectionOpen[0] || sectionOpen[1] || sectionOpen[2] || rhythmOpen || pitchView >= 0 ||
+           finalView >= 0;
 }
 
 void NimbViewState::toggleTransform() noexcept
 {
-    const auto open = ! transformOpen;
+    const auto open = !transformOpen;
     closeAll();
     transformOpen = open;
 }
@@ -26,14 +26,14 @@ void NimbViewState::toggleSection (int section) noexcept
 {
     if (section < 0 || section > 2)
         return;
-    const auto open = ! sectionOpen[(std::size_t) section];
+    const auto open = !sectionOpen[(std::size_t) section];
     closeAll();
     sectionOpen[(std::size_t) section] = open;
 }
 
 void NimbViewState::toggleRhythm() noexcept
 {
-    const auto open = ! rhythmOpen;
+    const auto open = !rhythmOpen;
     closeAll();
     rhythmOpen = open;
 }

@@ -11,12 +11,12 @@
 struct NimbViewState
 {
     bool transformOpen = false;
-    std::array<bool, 3> sectionOpen {}; ///< Space, Motion, Tone
+    std::array<bool, 3> sectionOpen{}; ///< Space, Motion, Tone
     bool rhythmOpen = false;
-    int pitchView = -1;                 ///< -1 none, 0 Shimmer, 1 Drift
-    int finalView = -1;                 ///< -1 none, 0 Filter, 1 Echo, 2 Auto Pan
-    int spaceTab = 0;                   ///< 0..1
-    int motionTab = 0;                  ///< 0..3
+    int pitchView = -1; ///< -1 none, 0 Shimmer, 1 Drift
+    int finalView = -1; ///< -1 none, 0 Filter, 1 Echo, 2 Auto Pan
+    int spaceTab = 0;   ///< 0..1
+    int motionTab = 0;  ///< 0..3
 
     void closeAll() noexcept;
     bool anyOpen() const noexcept;

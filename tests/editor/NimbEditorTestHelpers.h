@@ -6,8 +6,7 @@
 
 // Finding and clicking the editor's children by component name, as a user
 // would find them by their label.
-template <typename Type = juce::Component>
-Type* findChild (juce::Component& parent, const juce::String& name)
+template <typename Type = juce::Component> Type* findChild (juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
         if (child->getName() == name)

@@ -73,9 +73,10 @@ TEST (NimbEditorViews, ButtonsOpenCloseAndShowTheView)
     EXPECT_FALSE (editor.views().anyOpen());
     EXPECT_FALSE (home->isVisible());
 
-    const std::pair<const char*, const char*> opens[] {
+    const std::pair<const char*, const char*> opens[]{
         { "navTransform", "navTransform" }, { "navShimmer", "navShimmer" }, { "navDrift", "navDrift" },
-        { "navFinal0", "navFinal0" }, { "navFinal1", "navFinal1" }, { "navFinal2", "navFinal2" }, { "navStutter", "navStutter" },
+        { "navFinal0", "navFinal0" },       { "navFinal1", "navFinal1" },   { "navFinal2", "navFinal2" },
+        { "navStutter", "navStutter" },
     };
     for (const auto& [button, lit] : opens)
     {
@@ -132,11 +133,11 @@ TEST (NimbEditorOverlays, OutsideClicksCloseTheBrowserButTheMenuButtonToggles)
     click (editor, "presetMenu");
     pressOn (editor, *browser); // inside: stays
     EXPECT_TRUE (browser->isVisible());
-    pressOn (editor, *knob);    // outside, even on a knob: closes
+    pressOn (editor, *knob); // outside, even on a knob: closes
     EXPECT_FALSE (browser->isVisible());
 
     click (editor, "presetMenu");
-    pressOn (editor, *menu);    // the menu button's own press leaves it to the click
+    pressOn (editor, *menu); // the menu button's own press leaves it to the click
     EXPECT_TRUE (browser->isVisible());
     menu->onClick();
     EXPECT_FALSE (browser->isVisible());

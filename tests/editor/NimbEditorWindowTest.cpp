@@ -7,8 +7,13 @@
 // window; the clamped value is written back.
 TEST (NimbEditorWindow, SizeFollowsTheStoredScale)
 {
-    struct Case { float stored; int width, height; float written; };
-    const Case cases[] {
+    struct Case
+    {
+        float stored;
+        int width, height;
+        float written;
+    };
+    const Case cases[]{
         { 0.85f, 952, 646, 0.85f },
         { 1.0f, 1120, 760, 1.0f },
         { 1.25f, 1400, 950, 1.25f },
@@ -52,14 +57,27 @@ TEST (NimbEditorWindow, EveryMainControlIsPlacedWithItsName)
 {
     NimbProcessor processor;
     NimbEditor editor (processor);
-    const std::pair<const char*, juce::Rectangle<int>> controls[] {
-        { "transform", { 43, 476, 192, 218 } }, { "drift", { 786, 510, 125, 184 } }, { "output", { 795, 719, 190, 24 } },
-        { "previousPreset", { 455, 45, 34, 38 } }, { "presetMenu", { 492, 45, 219, 38 } }, { "pluginInfo", { 1060, 46, 29, 29 } },
-        { "copyAB", { 690, 91, 64, 25 } }, { "refined", { 945, 91, 133, 25 } }, { "freeze", { 55, 404, 168, 40 } },
-        { "exportScene", { 72, 448, 134, 26 } }, { "expand1", { 394, 170, 106, 33 } }, { "navFinal2", { 886, 204, 92, 28 } },
-        { "navStutter", { 986, 204, 92, 28 } }, { "learnMatch", { 346, 718, 54, 28 } }, { "interfaceScale", { 1000, 718, 82, 28 } },
-        { "inputStereoMeter", { 511, 714, 125, 35 } }, { "outputStereoMeter", { 647, 714, 125, 35 } },
-        { "pluginHelp", { 55, 118, 1025, 432 } }, { "pluginAbout", { 310, 118, 500, 280 } }, { "presetBrowser", { 492, 87, 588, 542 } },
+    const std::pair<const char*, juce::Rectangle<int>> controls[]{
+        { "transform", { 43, 476, 192, 218 } },
+        { "drift", { 786, 510, 125, 184 } },
+        { "output", { 795, 719, 190, 24 } },
+        { "previousPreset", { 455, 45, 34, 38 } },
+        { "presetMenu", { 492, 45, 219, 38 } },
+        { "pluginInfo", { 1060, 46, 29, 29 } },
+        { "copyAB", { 690, 91, 64, 25 } },
+        { "refined", { 945, 91, 133, 25 } },
+        { "freeze", { 55, 404, 168, 40 } },
+        { "exportScene", { 72, 448, 134, 26 } },
+        { "expand1", { 394, 170, 106, 33 } },
+        { "navFinal2", { 886, 204, 92, 28 } },
+        { "navStutter", { 986, 204, 92, 28 } },
+        { "learnMatch", { 346, 718, 54, 28 } },
+        { "interfaceScale", { 1000, 718, 82, 28 } },
+        { "inputStereoMeter", { 511, 714, 125, 35 } },
+        { "outputStereoMeter", { 647, 714, 125, 35 } },
+        { "pluginHelp", { 55, 118, 1025, 432 } },
+        { "pluginAbout", { 310, 118, 500, 280 } },
+        { "presetBrowser", { 492, 87, 588, 542 } },
     };
     for (const auto& [name, bounds] : controls)
     {

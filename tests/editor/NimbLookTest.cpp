@@ -1,15 +1,16 @@
+#include "editor/NimbLook.h"
 #include "editor/NimbDrawing.h"
 #include "editor/NimbFonts.h"
 #include "editor/NimbHelpPanel.h"
-#include "editor/NimbLook.h"
 #include "editor/text/NimbTooltips.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::String twoLineTip = juce::String ("Dry and transformed blend.\n")
-                              + juce::String::fromUTF8 ("原音和效果音的比例。往左保留更多原音，往右聽更多氛圍；最後的效果仍會一起作用。");
+const juce::String twoLineTip =
+    juce::String ("Dry and transformed blend.\n") +
+    juce::String::fromUTF8 ("原音和效果音的比例。往左保留更多原音，往右聽更多氛圍；最後的效果仍會一起作用。");
 }
 
 // The tooltip stays inside the parent area: it sits below-right of the mouse,
@@ -41,7 +42,8 @@ TEST (NimbLookTooltip, PlacementNearTheEdges)
 TEST (NimbLookTooltip, TinyParentAreaStillGivesABoxInside)
 {
     NimbLook look;
-    for (const juce::Rectangle<int> parent : { juce::Rectangle<int> (10, 10, 41, 41), juce::Rectangle<int> (0, 0, 5, 5) })
+    for (const juce::Rectangle<int> parent :
+         { juce::Rectangle<int> (10, 10, 41, 41), juce::Rectangle<int> (0, 0, 5, 5) })
     {
         const auto b = look.getTooltipBounds (twoLineTip, { 20, 20 }, parent);
         EXPECT_GE (b.getX(), parent.getX() + 8);
@@ -71,8 +73,8 @@ TEST (NimbLookTooltip, TextFitsTheBoxItWasMeasuredFor)
 TEST (NimbFonts, ChineseRunsUseTheChineseFace)
 {
     juce::AttributedString s;
-    NimbFonts::append (s, juce::String::fromUTF8 ("Mix 保留原音，Transform 拆小段\nDry"), NimbFonts::lyrical (14.0f), 13.5f,
-                       juce::Colours::white);
+    NimbFonts::append (s, juce::String::fromUTF8 ("Mix 保留原音，Transform 拆小段\nDry"), NimbFonts::lyrical (14.0f),
+                       13.5f, juce::Colours::white);
     const auto cjkName = NimbFonts::cjk (14.0f).getTypefaceName();
     const auto latinName = NimbFonts::lyrical (14.0f).getTypefaceName();
     ASSERT_NE (cjkName, latinName);
