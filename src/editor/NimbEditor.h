@@ -77,6 +77,8 @@ private:
     // Layout and painting (NimbEditorLayout.cpp)
     void recolour (juce::Component& child, bool light);
     void chooseInterfaceScale();
+    void stepPreset (int direction);
+    juce::String presetTip() const;
     void refreshHeader();
     void refreshFreeze();
     void refreshAudition();
