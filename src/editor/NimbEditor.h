@@ -1,16 +1,133 @@
 #pragma once
 
 #include "../plugin/NimbProcessor.h"
+#include "NimbAboutPanel.h"
+#include "NimbBackdrop.h"
+#include "NimbHelpPanel.h"
+#include "NimbLook.h"
+#include "NimbPresetMenuButton.h"
+#include "NimbViewState.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The plug-in window. For now a plain parameter list so the sound can be
-    played with; the scenic editor replaces its contents. */
-class NimbEditor : public juce::AudioProcessorEditor
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The plug-in window: a 1120 x 760 design canvas over a scenic picture,
+    scaled as a whole by the interface scale (85, 100, 125 or 150 %). Every
+    control is attached to a parameter or calls a processor operation; a 30 Hz
+    timer pulls everything else from the processor. Children are found by
+    their component names (usually the parameter ID). */
+class NimbEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    static constexpr int canvasWidth = NimbBackdrop::canvasWidth;
+    static constexpr int canvasHeight = NimbBackdrop::canvasHeight;
+
     explicit NimbEditor (NimbProcessor& processor);
+    ~NimbEditor() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
     void resized() override;
+    void timerCallback() override;
+
+    /** Clamps the scale to 0.85..1.5, stores it here and in the processor,
+        and resizes the window to the scaled canvas. */
+    void setInterfaceScale (float scale);
+    float getInterfaceScale() const noexcept { return interfaceScale; }
+
+    /** Shows a failure the user must see: an asynchronous warning box titled
+        "Veltra Nimb", or `warningHandler` when one is set (tests). */
+    void showWarning (const juce::String& message);
+    std::function<void (const juce::String&)> warningHandler;
+
+    const NimbViewState& views() const noexcept { return viewState; }
+    const NimbBackdrop& backdrop() const noexcept { return staticLayers; }
 
 private:
-    juce::GenericAudioProcessorEditor parameterList;
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ChoiceAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+
+    // Builders (NimbEditorControls.cpp)
+    void addKnob (juce::Slider& knob, const juce::String& parameterID, const juce::String& tip, bool percent);
+    void detail (juce::Slider& knob, const juce::String& parameterID, const juce::String& label,
+                 const juce::String& suffix);
+    void attachChoice (juce::ComboBox& box, const juce::String& parameterID, const juce::StringArray& items);
+    void attachButton (juce::Button& button, const juce::String& parameterID);
+    void addButton (juce::Button& button, const juce::String& name, const juce::String& tip,
+                    juce::Rectangle<int> bounds, std::function<void()> action);
+    void place (juce::Component& c, juce::Rectangle<int> designBounds);
+    void buildKnobs();
+    void buildHeader();
+    void buildLeftColumn();
+    void buildModuleRow();
+    void buildFooter();
+    void buildPlaceholders();
+
+    // View state and overlays (NimbEditorViews.cpp)
+    void changeView (std::function<void (NimbViewState&)> change);
+    void showViewOnButtons();
+    void toggleOverlay (juce::Component& overlay);
+    void togglePresetBrowser();
+
+    // Layout and painting (NimbEditorLayout.cpp)
+    void recolour (juce::Component& child, bool light);
+    void chooseInterfaceScale();
+    void stepPreset (int direction);
+    juce::String presetTip() const;
+    void refreshHeader();
+    void refreshFreeze();
+    void refreshAudition();
+
+    NimbProcessor& processor;
+    NimbLook look;
+    juce::TooltipWindow tooltipWindow{ this, 600 };
+    NimbBackdrop staticLayers;
+
+    // Main knobs and the Output trim.
+    juce::Slider transformKnob, spaceKnob, motionKnob, toneKnob, shimmerKnob, driftKnob, mixKnob, outputSlider;
+
+    // Header.
+    juce::TextButton previousPreset, nextPreset, savePreset{ "Save..." }, loadPreset{ "Load..." };
+    NimbPresetMenuButton presetMenu;
+    juce::TextButton brandAbout{ "VELTRA AUDIO" }, pluginInfo{ "?" };
+    juce::TextButton undoButton{ "Undo" }, redoButton{ "Redo" }, compareA{ "A" }, compareB{ "B" };
+    juce::TextButton copyAB{ "A > B" }, mixLock{ "Mix Lock" }, refinedButton{ "Refined" };
+
+    // Left column and module row.
+    juce::TextButton navTransform{ "T R A N S F O R M" }, navHome{ "Close details" };
+    juce::TextButton freezeButton{ "FREEZE" }, exportScene{ "Export scene" };
+    std::array<juce::TextButton, 3> sectionButtons;
+    juce::TextButton navShimmer{ "SHIMMER" }, navDrift{ "DRIFT" }, navStutter{ "RHYTHM" };
+    std::array<juce::TextButton, 3> finalButtons;
+
+    // Footer.
+    juce::TextButton globalBypass{ "Bypass" }, wetSolo{ "Wet solo" }, levelMatch{ "Level match" },
+        learnMatch{ "Learn" };
+    juce::ComboBox interfaceScaleBox;
+
+    // Places of the meters and the preset browser, filled by their own
+    // components later; they already take part in layout and clicks.
+    juce::Component inputMeter, outputMeter, presetBrowser;
+    NimbHelpPanel helpPanel;
+    NimbAboutPanel aboutPanel;
+
+    std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<ChoiceAttachment>> choiceAttachments;
+
+    /** Every child's bounds on the design canvas, applied by `resized`. */
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> placements;
+
+    NimbViewState viewState;
+    float interfaceScale = 1.0f;
+    bool frozenHeld = false;
+    juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };
+    bool lastRefined = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbEditor)
 };

@@ -87,12 +87,9 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
         const double wave = (1.0 - w) * std::sin (theta)
                             + w * (0.6 * std::sin (0.731 * theta) + 0.4 * std::sin (1.213 * theta));
         delays[ch] = baseDelay + amplitude * wave;
-        double position = writeIndex - delays[ch];
-        while (position < 0.0)
-            position += length;
-        const int whole = (int) position;
-        const auto t = (float) (position - whole);
-        const int j = NimbInterpolation::wrapIndex (whole, length);
+        const double position = NimbInterpolation::wrap (writeIndex - delays[ch], length);
+        const int j = (int) position;
+        const auto t = (float) (position - j);
         const float* b = buffers[ch].data();
 
         // Original reads linearly, Refined with the Catmull-Rom cubic; in

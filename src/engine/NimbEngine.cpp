@@ -425,12 +425,9 @@ void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, 
     predelayLeft[(size_t) predelayWrite] = fgL;
     predelayRight[(size_t) predelayWrite] = fgR;
     const double delay = juce::jlimit (0.0, (double) size - 2.0, (double) f.PD * 0.001 * rate);
-    double readPosition = predelayWrite - delay;
-    if (readPosition < 0.0)
-        readPosition += size;
-    const int whole = (int) readPosition;
-    const float frac = (float) (readPosition - whole);
-    const int index = NimbInterpolation::wrapIndex (whole, size);
+    const double readPosition = NimbInterpolation::wrap (predelayWrite - delay, size);
+    const int index = (int) readPosition;
+    const float frac = (float) (readPosition - index);
     const float sendL = NimbInterpolation::linear (predelayLeft.data(), size, index, frac);
     const float sendR = NimbInterpolation::linear (predelayRight.data(), size, index, frac);
     predelayWrite = predelayWrite + 1 >= size ? 0 : predelayWrite + 1;

@@ -119,12 +119,9 @@ void NimbShimmer::tick (float& left, float& right)
         double tapPhase = phase + 0.25 * k;
         tapPhase -= std::floor (tapPhase);
         const auto weight = (float) (0.5 * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * tapPhase)));
-        double position = (writeIndex - 2) - window * (1.0 - tapPhase);
-        while (position < 0.0)
-            position += length;
-        const int whole = (int) position;
-        const auto t = (float) (position - whole);
-        const int j = NimbInterpolation::wrapIndex (whole, length);
+        const double position = NimbInterpolation::wrap ((writeIndex - 2) - window * (1.0 - tapPhase), length);
+        const int j = (int) position;
+        const auto t = (float) (position - j);
         const int next = j + 1 >= length ? 0 : j + 1;
         for (size_t c = 0; c < 2; ++c)
         {

@@ -39,9 +39,11 @@ float followStep (double sampleRate, double milliseconds) noexcept
 /** Catmull-Rom read at a fractional position in [0, size) of a circular buffer. */
 inline float cubicRead (const float* data, int size, double position) noexcept
 {
-    const int whole = (int) position;
-    const auto t = (float) (position - (double) whole);
-    return NimbInterpolation::catmullRom (data, size, NimbInterpolation::wrapIndex (whole, size), t);
+    int j = (int) position;
+    const auto t = (float) (position - (double) j);
+    if (j >= size) // a position rounded up onto the end wraps to the start
+        j -= size;
+    return NimbInterpolation::catmullRom (data, size, j, t);
 }
 
 /** In-place Sylvester-order Hadamard transform of eight values (unscaled). */

@@ -37,9 +37,7 @@ void NimbLibraryPreferences::setApplicationDataFolder (const juce::File& folder)
 
 void NimbLibraryPreferences::read (const juce::File& source, float& scale, juce::StringArray& favourites, int limit)
 {
-    if (source.getSize() > largestFile)
-        return;
-    const auto root = NimbXmlReader::parse (source.loadFileAsString());
+    const auto root = NimbXmlReader::parseFile (source, largestFile);
     if (root == nullptr || ! root->hasTagName ("NimbLibrary"))
         return;
 

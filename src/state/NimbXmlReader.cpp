@@ -82,6 +82,21 @@ std::unique_ptr<juce::XmlElement> NimbXmlReader::parse (const juce::String& text
     return safeToParse (text) ? juce::parseXML (text) : nullptr;
 }
 
+std::unique_ptr<juce::XmlElement> NimbXmlReader::parseUtf8 (const char* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (data, sizeInBytes))
+        return nullptr;
+    return parse (juce::String::fromUTF8 (data, sizeInBytes));
+}
+
+std::unique_ptr<juce::XmlElement> NimbXmlReader::parseFile (const juce::File& file, juce::int64 maximumBytes)
+{
+    juce::MemoryBlock bytes;
+    if (file.getSize() > maximumBytes || ! file.loadFileAsData (bytes))
+        return nullptr;
+    return parseUtf8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+}
+
 std::unique_ptr<juce::XmlElement> NimbXmlReader::fromStateBlob (const void* data, int sizeInBytes)
 {
     // The layout copyXmlToBinary writes: a magic number, the text length, the text.
@@ -91,5 +106,5 @@ std::unique_ptr<juce::XmlElement> NimbXmlReader::fromStateBlob (const void* data
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return nullptr;
-    return parse (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length)));
+    return parseUtf8 (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length));
 }

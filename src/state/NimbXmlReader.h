@@ -16,6 +16,13 @@ struct NimbXmlReader
     /** The parsed document, or null when it is not XML or nested too deeply. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
+    /** Parses UTF-8 bytes; invalid UTF-8 is refused, because JUCE's string
+        walks past the end of a buffer whose last lead byte promises more. */
+    static std::unique_ptr<juce::XmlElement> parseUtf8 (const char* data, int sizeInBytes);
+
+    /** The document in a file of at most maximumBytes, or null. */
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maximumBytes);
+
     /** The document inside a blob written by copyXmlToBinary, or null. */
     static std::unique_ptr<juce::XmlElement> fromStateBlob (const void* data, int sizeInBytes);
 

@@ -1,5 +1,5 @@
-#include "engine/NimbDrift.h"
 #include "engine/dsp/NimbInterpolation.h"
+#include "engine/NimbDrift.h"
 #include "helpers/NimbAllocationCounter.h"
 #include "helpers/NimbTestSignals.h"
 
@@ -209,13 +209,14 @@ TEST (NimbDrift, BeginAndTickDoNotAllocate)
     EXPECT_EQ (counter.allocations(), 0u);
 }
 
-TEST (NimbInterpolation, PositionRoundedOntoTheEndReadsTheStart)
+TEST (NimbDrift, ReadPositionsStayInsideTheLine)
 {
-    // Delay lines wrap a negative read position by adding their length; one
-    // a hair below zero lands exactly on the length in double arithmetic.
-    const int length = 19204;
-    const double position = -1.0e-13 + length;
-    ASSERT_EQ ((int) position, length);
-    EXPECT_EQ (NimbInterpolation::wrapIndex ((int) position, length), 0);
-    EXPECT_EQ (NimbInterpolation::wrapIndex (length - 1, length), length - 1);
+    // Found by fuzzing the state: a position a hair below zero plus the line
+    // length rounded to the length itself and read one past the end.
+    for (const double position : { -1.0e-13, -0.0, -19204.0, -1.5, 19203.5, 19204.0 })
+    {
+        const double wrapped = NimbInterpolation::wrap (position, 19204);
+        EXPECT_GE (wrapped, 0.0) << position;
+        EXPECT_LT (wrapped, 19204.0) << position;
+    }
 }

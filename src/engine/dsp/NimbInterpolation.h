@@ -4,12 +4,14 @@
 
 namespace NimbInterpolation
 {
-/** The buffer index of a read position's whole part. A position a hair
-    below 0 that had the size added rounds to exactly `size` in double
-    arithmetic; it reads at the start, not one past the end. */
-inline int wrapIndex (int whole, int size) noexcept
+/** A delay-line read position brought into [0, size). Adding size to a
+    negative position a hair below zero rounds to size itself, which would
+    index one past the end of the line. */
+inline double wrap (double position, int size) noexcept
 {
-    return whole >= size ? whole - size : whole;
+    while (position < 0.0)
+        position += size;
+    return position >= size ? position - size : position;
 }
 
 /** Linear read between sample i and the next one (wrapping at size). */

@@ -1,0 +1,45 @@
+// One full paint of the editor window with the software renderer, at 100 %
+// and 150 %: what the 30 Hz refresh costs while the window is open.
+#include "editor/NimbEditor.h"
+
+#include <benchmark/benchmark.h>
+
+static void editorPaint (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    NimbProcessor processor;
+    processor.interfaceScale = (float) state.range (0) / 100.0f;
+    NimbEditor editor (processor);
+    juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+    state.SetLabel (juce::String (editor.getWidth()).toStdString() + " x " +
+                    juce::String (editor.getHeight()).toStdString());
+}
+BENCHMARK (editorPaint)->Arg (100)->Arg (150)->Unit (benchmark::kMillisecond);
+
+// What the cache of static layers saves on every tick: painting the picture,
+// shades and captions from scratch at the window's size.
+static void editorStaticLayers (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto scale = (float) state.range (0) / 100.0f;
+    NimbProcessor processor;
+    processor.interfaceScale = scale;
+    NimbEditor editor (processor); // loads the picture and the fonts
+    juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        NimbBackdrop backdrop (editor.backdrop().picture());
+        juce::Graphics g (image);
+        backdrop.draw (g, image.getBounds());
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+}
+BENCHMARK (editorStaticLayers)->Arg (100)->Arg (150)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,91 @@
+// nimb-screenshots: renders the editor off-screen into PNG files, so the
+// window can be looked at (and documented) without a desktop or a host.
+// Components are painted into images with createComponentSnapshot; no
+// native window is ever opened.
+#include "editor/NimbEditor.h"
+#include "editor/NimbLook.h"
+#include "editor/text/NimbTooltips.h"
+#include "state/NimbLibraryPreferences.h"
+
+#include <iostream>
+
+namespace
+{
+bool save (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    const auto ok = out.openedOk() && png.writeImageToStream (image, out);
+    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
+    return ok;
+}
+
+juce::Image snapshot (NimbEditor& editor)
+{
+    editor.timerCallback();
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+
+void click (NimbEditor& editor, const juce::String& name)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == name)
+            if (button->onClick)
+                button->onClick();
+}
+
+/** The editor with the tooltip of the named child drawn where it appears
+    when the mouse rests on that child's centre. */
+juce::Image withTooltip (NimbEditor& editor, const juce::String& name, juce::Point<int> mouse)
+{
+    auto image = snapshot (editor);
+    for (auto* child : editor.getChildren())
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child); tip != nullptr && child->getName() == name)
+        {
+            NimbLook look;
+            const auto text = tip->getTooltip();
+            const auto bounds = look.getTooltipBounds (text, mouse, editor.getLocalBounds());
+            juce::Graphics g (image);
+            g.setOrigin (bounds.getPosition());
+            look.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+        }
+    return image;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    // Editors save their size as the user's default: keep that out of the
+    // user's own library file.
+    const juce::TemporaryFile library;
+    NimbLibraryPreferences::setApplicationDataFolder (library.getFile());
+    const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "docs/screenshots");
+    dir.createDirectory();
+    bool ok = true;
+
+    NimbProcessor processor;
+    for (auto percent : { 85, 100, 125, 150 })
+    {
+        processor.interfaceScale = (float) percent / 100.0f;
+        NimbEditor editor (processor);
+        ok &= save (snapshot (editor), dir.getChildFile ("main-" + juce::String (percent) + ".png"));
+    }
+
+    processor.interfaceScale = 1.0f;
+    {
+        NimbEditor editor (processor);
+        click (editor, "pluginInfo");
+        ok &= save (snapshot (editor), dir.getChildFile ("help.png"));
+        click (editor, "brandAbout");
+        ok &= save (snapshot (editor), dir.getChildFile ("about.png"));
+        click (editor, "brandAbout");
+        click (editor, "expand0");
+        ok &= save (snapshot (editor), dir.getChildFile ("detail-open.png"));
+        click (editor, "navHome");
+        ok &= save (withTooltip (editor, "transform", { 140, 560 }), dir.getChildFile ("tooltip.png"));
+        ok &= save (withTooltip (editor, "interfaceScale", { 1060, 730 }), dir.getChildFile ("tooltip-edge.png"));
+    }
+    return ok ? 0 : 1;
+}
