@@ -4,10 +4,12 @@
 #include "../engine/NimbEngine.h"
 #include "NimbAudition.h"
 #include "NimbSettingsReader.h"
+#include "../state/NimbFactoryPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
+#include <functional>
 
 /** The plug-in's audio processor: owns the parameters, the audition stage,
     the capture store and the engine, and publishes what the editor shows
@@ -74,6 +76,15 @@ public:
     // --- Workflow, state and library -------------------------------------
 
     // --- Presets, factory library and export -----------------------------
+
+    /** Factory preset `index`'s complete value list (clamped to the table),
+        one entry per ranged parameter in parameter order. */
+    NimbPresetValues presetValues (int index) const;
+
+    /** Renders 20 s of the held scene into a 48 kHz 24-bit WAV on a worker
+        thread, from a private copy of this instance. `onDone` runs once on
+        the message thread, unless the export is cancelled by destruction. */
+    void exportScene (const juce::File& target, std::function<void (juce::Result)> onDone);
 
 private:
     void parameterValueChanged (int index, float value) override;
