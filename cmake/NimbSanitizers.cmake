@@ -3,3 +3,10 @@ if(NIMB_SANITIZE_THREAD)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+
+# libFuzzer build (clang): everything instrumented for coverage and
+# AddressSanitizer; only the fuzz targets link the fuzzer's main. See scripts/fuzz.
+if(NIMB_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address)
+endif()

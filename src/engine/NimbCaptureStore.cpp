@@ -65,6 +65,10 @@ void NimbCaptureStore::queue (const NimbClipPtr& clip)
     deleteRetired();
     auto* copy = clip != nullptr ? new NimbClip (*clip) : new NimbClip();
     copy->next = nullptr;
+    // The engine's envelope ring drives attack preservation while frozen;
+    // build it here so the audio thread never has to.
+    if (copy->length > 0 && ! copy->hasOnsets())
+        copy->buildOnsets();
     delete pending.exchange (copy);
 }
 

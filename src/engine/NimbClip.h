@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+struct NimbClip;
+using NimbClipPtr = std::shared_ptr<const NimbClip>;
+
 /** Held audio: what Freeze keeps, saved with projects, presets and snapshots. */
 struct NimbClip
 {
@@ -17,6 +20,18 @@ struct NimbClip
     NimbClip* next = nullptr;
 
     bool hasOnsets() const noexcept { return (int) onsets.size() >= length; }
-};
 
-using NimbClipPtr = std::shared_ptr<const NimbClip>;
+    /** The text form kept in state, preset and snapshot XML: a little-endian
+        payload, zlib-compressed, in JUCE's base-64 text. */
+    juce::String encode() const;
+
+    /** Reads the text form back; null for anything damaged or implausible. */
+    static std::shared_ptr<NimbClip> decode (const juce::String& text);
+
+    /** Rebuilds the transient envelope from the audio, as the engine's attack
+        detector would have seen it while the clip loops. */
+    void buildOnsets();
+
+    /** Texts this long or longer are refused before any decoding work. */
+    static constexpr int maximumTextLength = 20000001;
+};

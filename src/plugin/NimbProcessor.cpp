@@ -16,6 +16,7 @@ NimbProcessor::NimbProcessor()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[i]); withId != nullptr && withId->paramID == "freeze")
             freezeParameterIndex = i;
 
+    loadLibraryPreferences();
     for (auto* parameter : all)
         parameter->addListener (this);
 }
@@ -218,8 +219,6 @@ void NimbProcessor::parameterValueChanged (int index, float)
         frozenHeld.store (false);
 }
 
-void NimbProcessor::parameterGestureChanged (int, bool) {}
-
 NimbClipPtr NimbProcessor::frozenClip() const
 {
     const juce::ScopedLock sl (stateLock);
@@ -257,33 +256,6 @@ void NimbProcessor::restoreFrozen (NimbClipPtr clip)
 juce::AudioProcessorEditor* NimbProcessor::createEditor()
 {
     return new NimbEditor (*this);
-}
-
-void NimbProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    juce::XmlElement root ("NimbState");
-    for (auto* parameter : getParameters())
-        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            auto* entry = root.createNewChildElement ("PARAM");
-            entry->setAttribute ("id", withId->paramID);
-            entry->setAttribute ("value", (double) withId->convertFrom0to1 (withId->getValue()));
-        }
-    copyXmlToBinary (root, destination);
-}
-
-void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName ("NimbState"))
-        return;
-    for (auto* entry : xml->getChildWithTagNameIterator ("PARAM"))
-        if (auto* parameter = parameters.getParameter (entry->getStringAttribute ("id")))
-        {
-            const auto value = (float) entry->getDoubleAttribute ("value", parameter->getDefaultValue());
-            if (std::isfinite (value))
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

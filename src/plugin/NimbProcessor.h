@@ -2,6 +2,8 @@
 
 #include "../engine/NimbCaptureStore.h"
 #include "../engine/NimbEngine.h"
+#include "../state/NimbLibraryPreferences.h"
+#include "../state/NimbValueList.h"
 #include "NimbAudition.h"
 #include "NimbSettingsReader.h"
 #include "../state/NimbFactoryPresets.h"
@@ -75,6 +77,69 @@ public:
 
     // --- Workflow, state and library -------------------------------------
 
+    /** Everything a user would call "the sound": the unit of undo/redo and of
+        the A/B slots. The clip is shared, never copied. */
+    struct Snapshot
+    {
+        NimbValueList values;
+        NimbValueList reference;
+        NimbClipPtr frozen;
+        juce::String name;
+        juce::String path;
+        int factory = -1;
+        int side = 0;
+    };
+
+    /** Every ranged parameter's raw value, in parameter order. */
+    NimbValueList currentValues() const;
+    /** Writes one parameter in its own units inside a gesture of its own. */
+    void setValue (const juce::String& id, float value);
+
+    /** The live sound. Callers hold stateLock. */
+    Snapshot capture() const;
+    /** Equal lists, identity and side; clips count as equal when they are the
+        same object or hold the same audio (a restored clip comes back from
+        the engine as a new object). */
+    static bool same (const Snapshot& a, const Snapshot& b);
+    /** Records one undo step when the live sound differs from before. */
+    void commitBefore (const Snapshot& before);
+    void applySnapshot (const Snapshot& snapshot, bool keepMix);
+    bool canUndo() const;
+    bool canRedo() const;
+    void undoEdit();
+    void redoEdit();
+    /** Side above 0 means B, otherwise A. */
+    void selectComparison (int side);
+    void copyComparison();
+    /** 1 Repeat, 2 Gate, 3 Tremolo. */
+    void setRhythmMode (int mode);
+    /** The workflow part of the state document; callers hold stateLock. */
+    void saveWorkflow (juce::XmlElement& root);
+    void restoreWorkflow (juce::XmlElement& root);
+
+    void loadLibraryPreferences();
+    juce::Result saveLibraryPreferences() const;
+    bool isFavourite (const juce::String& key) const;
+    void toggleFavourite (const juce::String& key);
+    juce::StringArray favouriteKeys() const;
+
+    // Preset identity (guarded by stateLock except the atomic).
+    std::atomic<int> selectedPreset { -1 };
+    juce::String userPresetName;
+    juce::String userPresetPath;
+    NimbValueList presetReference;
+    /** Full paths, most recent first, at most maximumRecentFiles. */
+    juce::StringArray recentFiles;
+    juce::StringArray favourites;
+    std::atomic<bool> mixLocked { false };
+    /** On while the program itself writes parameters, so its gestures are not recorded. */
+    bool applyingChange = false;
+
+    static constexpr int maximumUndoSteps = 100;
+    static constexpr int maximumRecentFiles = 24;
+    static constexpr int maximumFavourites = 1000;
+    static constexpr int factoryPresetCount = 30;
+
     // --- Presets, factory library and export -----------------------------
 
     /** Factory preset `index`'s complete value list (clamped to the table),
@@ -95,6 +160,22 @@ private:
     void copyInput (const juce::AudioBuffer<float>& buffer);
     void readHostPosition (double& bpm, double& ppq, bool& isPlaying);
     void publish (const juce::AudioBuffer<float>& buffer);
+
+    void storeActiveSlot();
+    void stepHistory (std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+    Snapshot readSlot (const juce::XmlElement& slot) const;
+    NimbValueList readCheckedValues (const juce::XmlElement* list) const;
+    void fillRefinedDefaults (NimbValueList& values) const;
+    void restoreLists (juce::XmlElement& root);
+    void migrateReference();
+    void restoreDisplayAttributes (const juce::XmlElement& root);
+    void migrateParameters (juce::ValueTree& tree) const;
+
+    std::array<Snapshot, 2> comparisons;
+    std::vector<Snapshot> undoStack, redoStack;
+    Snapshot gestureStart;
+    int gestureDepth = 0;
+    const juce::File libraryFile = NimbLibraryPreferences::file();
 
     int subBlockOffset = 0;
     int freezeParameterIndex = -1;

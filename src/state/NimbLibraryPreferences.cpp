@@ -1,0 +1,67 @@
+#include "NimbLibraryPreferences.h"
+#include "NimbValueList.h"
+#include "NimbXmlReader.h"
+
+#include <cmath>
+
+namespace
+{
+// Function statics: a test may redirect the folder during static start-up.
+juce::CriticalSection& folderLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+juce::File& folderOverride()
+{
+    static juce::File folder;
+    return folder;
+}
+} // namespace
+
+juce::File NimbLibraryPreferences::file()
+{
+    const juce::ScopedLock sl (folderLock());
+    const auto base = folderOverride() != juce::File()
+                          ? folderOverride()
+                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return base.getChildFile ("Veltra Audio/Nimb/Library.xml");
+}
+
+void NimbLibraryPreferences::setApplicationDataFolder (const juce::File& folder)
+{
+    const juce::ScopedLock sl (folderLock());
+    folderOverride() = folder;
+}
+
+void NimbLibraryPreferences::read (const juce::File& source, float& scale, juce::StringArray& favourites, int limit)
+{
+    if (source.getSize() > largestFile)
+        return;
+    const auto root = NimbXmlReader::parse (source.loadFileAsString());
+    if (root == nullptr || ! root->hasTagName ("NimbLibrary"))
+        return;
+
+    const auto stored = (float) root->getDoubleAttribute ("scale", 1.0);
+    if (std::isfinite (stored))
+        scale = juce::jlimit (0.85f, 1.5f, stored);
+
+    nimbAddDistinct (*root, "key", limit, favourites);
+}
+
+juce::Result NimbLibraryPreferences::write (const juce::File& target, float scale, const juce::StringArray& favourites)
+{
+    if (! target.getParentDirectory().createDirectory())
+        return juce::Result::fail ("Could not create the Nimb preferences folder.");
+
+    juce::XmlElement root ("NimbLibrary");
+    root.setAttribute ("scale", (double) scale);
+    for (const auto& key : favourites)
+        root.createNewChildElement ("Item")->setAttribute ("key", key);
+
+    juce::TemporaryFile temporary (target);
+    if (! root.writeTo (temporary.getFile(), {}) || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Could not save library preferences.");
+    return juce::Result::ok();
+}

@@ -1,0 +1,197 @@
+// The host project state: a "NimbState" document (the parameter tree's own
+// element) carrying parameters, preset identity, recent files, frozen audio,
+// display and audition settings, favourites and the comparison slots.
+#include "../plugin/NimbParameters.h"
+#include "../plugin/NimbProcessor.h"
+#include "NimbXmlReader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float useDefault = std::numeric_limits<float>::quiet_NaN();
+
+/** What an older preset reference lacks, in the order it is appended; NaN
+    stands for the parameter's default. */
+const std::pair<const char*, float> referenceMigration[] = {
+    { "grainLength", 1.0f }, { "grainSpread", 1.0f }, { "grainDensity", 1.0f }, { "stutterPitchLock", 0.0f },
+    { "tremoloEnabled", 0.0f }, { "tremoloWave", 0.0f },
+    { "reverseOn", useDefault }, { "reverseSync", useDefault }, { "reverseDivision", useDefault },
+    { "reverseTime", useDefault }, { "reverseMix", useDefault },
+    { "shimmer", useDefault }, { "shimmerInterval", useDefault }, { "shimmerFeedback", useDefault },
+    { "shimmerDamping", useDefault }, { "drift", useDefault }, { "driftRate", useDefault },
+    { "driftRandom", useDefault }, { "driftStereo", useDefault }, { "reverseDirection", useDefault },
+    { "filterOn", useDefault }, { "filterSync", useDefault }, { "filterDivision", useDefault },
+    { "filterType", useDefault }, { "filterCutoff", useDefault }, { "filterResonance", useDefault },
+    { "filterDepth", useDefault }, { "filterRate", useDefault }, { "echoOn", useDefault },
+    { "echoSync", useDefault }, { "echoDivision", useDefault }, { "echoTime", useDefault },
+    { "echoFeedback", useDefault }, { "echoDamping", useDefault }, { "echoMix", useDefault },
+    { "echoPingPong", useDefault }, { "panOn", useDefault }, { "panSync", useDefault },
+    { "panDivision", useDefault }, { "panRate", useDefault }, { "panDepth", useDefault }, { "panShape", useDefault },
+};
+
+float defaultOf (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+
+/** A finite number clamped into range, or the fallback. */
+template <typename T>
+T clampedOr (double value, T fallback, T low, T high)
+{
+    return std::isfinite (value) ? juce::jlimit (low, high, (T) value) : fallback;
+}
+
+} // namespace
+
+void NimbProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    const juce::ScopedLock sl (stateLock);
+    auto root = parameters.copyState().createXml();
+    if (root == nullptr)
+        return;
+
+    root->setAttribute ("selectedPreset", selectedPreset.load());
+    root->setAttribute ("userPresetName", userPresetName);
+    root->setAttribute ("userPresetPath", userPresetPath);
+    nimbWriteValues (*root->createNewChildElement ("PresetReference"), presetReference);
+    auto* files = root->createNewChildElement ("PresetFiles");
+    for (const auto& path : recentFiles)
+        files->createNewChildElement ("FILE")->setAttribute ("path", path);
+    if (const auto clip = frozenClip())
+        root->createNewChildElement ("FrozenAudio")->addTextElement (clip->encode());
+
+    root->setAttribute ("hostTempo", hostTempo.load());
+    root->setAttribute ("uiScale", (double) interfaceScale.load());
+    root->setAttribute ("auditionBypass", audition.bypass.load() ? 1 : 0);
+    root->setAttribute ("auditionSolo", audition.wetSolo.load() ? 1 : 0);
+    root->setAttribute ("auditionMatch", audition.levelMatch.load() ? 1 : 0);
+    root->setAttribute ("matchA", (double) audition.learned[0].load());
+    root->setAttribute ("matchB", (double) audition.learned[1].load());
+
+    auto* favouriteList = root->createNewChildElement ("Favourites");
+    for (const auto& key : favourites)
+        favouriteList->createNewChildElement ("Item")->setAttribute ("key", key);
+
+    saveWorkflow (*root);
+    copyXmlToBinary (*root, destination);
+}
+
+void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto root = NimbXmlReader::fromStateBlob (data, sizeInBytes);
+    if (root == nullptr || ! root->hasTagName ("NimbState"))
+        return;
+
+    const juce::ScopedLock sl (stateLock);
+    userPresetName = root->getStringAttribute ("userPresetName");
+    userPresetPath = root->getStringAttribute ("userPresetPath");
+    restoreLists (*root);
+
+    NimbClipPtr clip;
+    if (auto* frozen = root->getChildByName ("FrozenAudio"))
+    {
+        clip = NimbClip::decode (frozen->getAllSubText());
+        root->removeChildElement (frozen, true);
+    }
+
+    restoreDisplayAttributes (*root);
+
+    auto tree = juce::ValueTree::fromXml (*root);
+    migrateParameters (tree);
+    selectedPreset.store (juce::jlimit (-1, factoryPresetCount - 1, root->getIntAttribute ("selectedPreset", -1)));
+
+    const bool wasApplying = std::exchange (applyingChange, true);
+    tree.removeChild (tree.getChildWithName ("Comparisons"), nullptr);
+    parameters.replaceState (tree);
+    // Only now: an audio block between the two would otherwise take the clip
+    // while the old Freeze setting is still live, and discard it.
+    restoreFrozen (clip);
+    restoreWorkflow (*root);
+    applyingChange = wasApplying;
+}
+
+void NimbProcessor::restoreLists (juce::XmlElement& root)
+{
+    presetReference.clear();
+    if (auto* reference = root.getChildByName ("PresetReference"))
+    {
+        for (auto* entry : reference->getChildIterator())
+        {
+            const auto id = entry->getStringAttribute ("id");
+            const double value = entry->getDoubleAttribute ("value", 0.0);
+            if (parameters.getParameter (id) != nullptr && std::isfinite (value))
+                presetReference.emplace_back (id, (float) value);
+        }
+        root.removeChildElement (reference, true);
+    }
+
+    recentFiles.clear();
+    if (auto* files = root.getChildByName ("PresetFiles"))
+    {
+        nimbAddDistinct (*files, "path", maximumRecentFiles, recentFiles);
+        root.removeChildElement (files, true);
+    }
+
+    migrateReference();
+
+    favourites.clear();
+    if (auto* list = root.getChildByName ("Favourites"))
+    {
+        nimbAddDistinct (*list, "key", maximumFavourites, favourites);
+        root.removeChildElement (list, true);
+    }
+}
+
+void NimbProcessor::migrateReference()
+{
+    // An empty reference means no user preset: it stays empty.
+    if (presetReference.empty())
+        return;
+    for (const auto& [id, value] : referenceMigration)
+        if (! nimbHasValue (presetReference, id))
+            if (auto* parameter = parameters.getParameter (id))
+                presetReference.emplace_back (id, std::isnan (value) ? defaultOf (*parameter) : value);
+    fillRefinedDefaults (presetReference);
+}
+
+void NimbProcessor::restoreDisplayAttributes (const juce::XmlElement& root)
+{
+    hostTempo.store (clampedOr (root.getDoubleAttribute ("hostTempo", 120.0), 120.0, 20.0, 400.0));
+    interfaceScale.store (clampedOr (root.getDoubleAttribute ("uiScale", 1.0), 1.0f, 0.85f, 1.5f));
+    audition.bypass.store (root.getBoolAttribute ("auditionBypass", false));
+    audition.wetSolo.store (root.getBoolAttribute ("auditionSolo", false));
+    audition.levelMatch.store (root.getBoolAttribute ("auditionMatch", false));
+    audition.learned[0].store (clampedOr (root.getDoubleAttribute ("matchA", 0.0), 0.0f, -12.0f, 12.0f));
+    audition.learned[1].store (clampedOr (root.getDoubleAttribute ("matchB", 0.0), 0.0f, -12.0f, 12.0f));
+    ++audition.matchGeneration;
+}
+
+void NimbProcessor::migrateParameters (juce::ValueTree& tree) const
+{
+    const auto hasEntry = [&tree] (const juce::String& id)
+    { return tree.getChildWithProperty ("id", id).isValid(); };
+    const auto add = [&tree] (const juce::String& id, float value)
+    {
+        juce::ValueTree entry ("PARAM");
+        entry.setProperty ("id", id, nullptr).setProperty ("value", value, nullptr);
+        tree.appendChild (entry, nullptr);
+    };
+
+    // States from before Refined or tremolo existed keep their old sound,
+    // although both parameters now default to on.
+    for (const char* id : { "refined", "tremoloEnabled" })
+        if (! hasEntry (id))
+            add (id, 0.0f);
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            auto entry = tree.getChildWithProperty ("id", ranged->paramID);
+            if (! entry.isValid())
+                add (ranged->paramID, defaultOf (*ranged));
+            else if (! std::isfinite ((double) entry.getProperty ("value")))
+                entry.setProperty ("value", defaultOf (*ranged), nullptr); // never hand NaN to the engine
+        }
+}

@@ -1,0 +1,75 @@
+#include "helpers/NimbAllocationCounter.h"
+#include "helpers/NimbTestHost.h"
+#include "helpers/NimbTestSignals.h"
+#include "plugin/NimbProcessor.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+// The held-audio hand-over under load: an audio thread processes blocks
+// while the message thread freezes, reads, restores, switches slots and
+// saves and restores the state. The audio thread must never allocate or
+// free, and (under scripts/tsan) nothing may race.
+
+TEST (NimbConcurrency, MessageThreadWorkWhileAudioRuns)
+{
+    juce::MessageManager::getInstance();
+    NimbProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    nimbSetParameter (p, "freeze", 1.0f);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::size_t audioAllocations = 0, audioFrees = 0;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        NimbAllocationCounter counter;
+        for (juce::int64 start = 0; ! stop.load(); start += 256)
+        {
+            NimbTestSignals::sine (buffer, 220.0, 48000.0, 0.3f, start);
+            p.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+        audioAllocations = counter.allocations();
+        audioFrees = counter.frees();
+    });
+
+    const auto encodedState = [&p]
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        return state;
+    };
+
+    int heldReads = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        if (const auto held = p.frozenClip())
+        {
+            ++heldReads;
+            if (i % 3 == 0)
+                p.restoreFrozen (held);
+            if (i % 17 == 0)
+                p.restoreFrozen (NimbClip::decode (held->encode()));
+        }
+        if (i % 5 == 0)
+            p.selectComparison (i % 2);
+        if (i % 7 == 0)
+            p.setValue ("freeze", (i / 7) % 3 == 0 ? 0.0f : 1.0f);
+        if (i % 23 == 0)
+        {
+            const auto state = encodedState();
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        }
+        const int target = blocks.load() + 2;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (heldReads, 50);
+    EXPECT_EQ (audioAllocations, 0u);
+    EXPECT_EQ (audioFrees, 0u);
+}
