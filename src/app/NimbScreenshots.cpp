@@ -82,5 +82,20 @@ int main (int argc, char** argv)
         ok &= save (withTooltip (editor, "transform", { 140, 560 }), dir.getChildFile ("tooltip.png"));
         ok &= save (withTooltip (editor, "interfaceScale", { 1060, 730 }), dir.getChildFile ("tooltip-edge.png"));
     }
+    {
+        // Live feedback: a Flow on Tone, Follow on Drift, signal on the meters
+        // and a clip on the right output channel.
+        for (const auto& [id, value] : { std::pair{ "motion", 1.0f }, { "flow1Target", 3.0f }, { "flow1Depth", -0.5f },
+                                         { "followTarget", 5.0f }, { "followDepth", -0.5f }, { "drift", 15.0f },
+                                         { "shimmer", 0.4f }, { "filterOn", 1.0f } })
+            processor.setValue (id, value);
+        NimbEditor editor (processor);
+        const float peaks[]{ 0.5f, 0.3f, 0.8f, 1.0f };
+        for (int i = 0; i < 4; ++i)
+            processor.audition.channelPeaks[i] = peaks[i];
+        processor.modulationTotals[3] = 0.2f;
+        processor.audition.wetSolo = true;
+        ok &= save (snapshot (editor), dir.getChildFile ("activity.png"));
+    }
     return ok ? 0 : 1;
 }

@@ -72,6 +72,7 @@ void NimbEditor::setInterfaceScale (float scale)
 
 void NimbEditor::timerCallback()
 {
+    updateActivity();
     const auto refined = processor.parameterValue ("refined") > 0.5f;
     refinedButton.setButtonText (refined ? "Refined" : "Original");
     if (refined != lastRefined)

@@ -2,10 +2,12 @@
 
 #include "../plugin/NimbProcessor.h"
 #include "NimbAboutPanel.h"
+#include "NimbActivity.h"
 #include "NimbBackdrop.h"
 #include "NimbHelpPanel.h"
 #include "NimbLook.h"
 #include "NimbPresetMenuButton.h"
+#include "NimbStereoMeter.h"
 #include "NimbViewState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,6 +42,10 @@ public:
 
     const NimbViewState& views() const noexcept { return viewState; }
     const NimbBackdrop& backdrop() const noexcept { return staticLayers; }
+    /** The latest activity snapshot; null before the first tick. */
+    const NimbActivity* activitySnapshot() const noexcept { return activity.get(); }
+    /** The footer status line ("CLIP", "Bypassed", "Matched ... dB", ...). */
+    juce::String footerStatus() const;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -74,6 +80,16 @@ private:
     void refreshFreeze();
     void refreshAudition();
 
+    // Live feedback (NimbEditorActivity.cpp)
+    void buildActivityControls();
+    std::array<juce::Button*, 10> moduleButtons() noexcept;
+    void updateActivity();
+    void showModulation();
+    juce::Slider* findKnob (const juce::String& id);
+    void openRouteTarget (int route);
+    void layoutActivityControls();
+    void paintActivity (juce::Graphics&);
+
     NimbProcessor& processor;
     NimbLook look;
     juce::TooltipWindow tooltipWindow{ this, 600 };
@@ -101,9 +117,12 @@ private:
         learnMatch{ "Learn" };
     juce::ComboBox interfaceScaleBox;
 
-    // Places of the meters and the preset browser, filled by their own
-    // components later; they already take part in layout and clicks.
-    juce::Component inputMeter, outputMeter, presetBrowser;
+    // Place of the preset browser, filled by its own component later; it
+    // already takes part in layout and clicks.
+    juce::Component presetBrowser;
+    std::unique_ptr<NimbStereoMeter> inputMeter, outputMeter;
+    std::array<juce::TextButton, 3> routeButtons;
+    std::unique_ptr<NimbActivity> activity;
     NimbHelpPanel helpPanel;
     NimbAboutPanel aboutPanel;
 
@@ -117,6 +136,9 @@ private:
     NimbViewState viewState;
     float interfaceScale = 1.0f;
     bool frozenHeld = false;
+    bool exportRunning = false;
+    float preserveLevel = 0.0f;
+    int clipCountdown = 0;
     juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };
     bool lastRefined = true;
 

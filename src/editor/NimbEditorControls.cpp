@@ -280,12 +280,7 @@ void NimbEditor::buildFooter()
 
 void NimbEditor::buildPlaceholders()
 {
-    inputMeter.setName ("inputStereoMeter");
-    outputMeter.setName ("outputStereoMeter");
-    addAndMakeVisible (inputMeter);
-    addAndMakeVisible (outputMeter);
-    place (inputMeter, { 511, 714, 125, 35 });
-    place (outputMeter, { 647, 714, 125, 35 });
+    buildActivityControls();
 
     presetBrowser.setName ("presetBrowser");
     addChildComponent (presetBrowser);
