@@ -97,5 +97,43 @@ int main (int argc, char** argv)
         processor.audition.wetSolo = true;
         ok &= save (snapshot (editor), dir.getChildFile ("activity.png"));
     }
+    {
+        // Every detail panel, in Refined mode, then the Original short forms.
+        NimbEditor editor (processor);
+        const std::pair<const char*, std::vector<const char*>> tour[]{
+            { "panel-transform", { "navTransform" } },
+            { "panel-space-room", { "expand0" } },
+            { "panel-space-swell", { "expand0", "spaceTab1" } },
+            { "panel-motion-volume", { "expand1", "motionTab0" } },
+            { "panel-motion-flow", { "motionTab1" } },
+            { "panel-motion-follow", { "motionTab3" } },
+            { "panel-tone", { "expand2" } },
+            { "panel-shimmer", { "navShimmer" } },
+            { "panel-drift", { "navDrift" } },
+            { "panel-filter", { "navFinal0" } },
+            { "panel-echo", { "navFinal1" } },
+            { "panel-autopan", { "navFinal2" } },
+            { "panel-rhythm", { "navStutter" } },
+        };
+        for (const auto& [file, clicks] : tour)
+        {
+            for (auto* name : clicks)
+                click (editor, name);
+            ok &= save (snapshot (editor), dir.getChildFile (juce::String (file) + ".png"));
+            click (editor, "navHome");
+        }
+        processor.setValue ("refined", 0.0f);
+        processor.setValue ("tremoloEnabled", 0.0f);
+        editor.timerCallback();
+        for (const auto& [file, name] : { std::pair{ "panel-original-space", "expand0" },
+                                          { "panel-original-motion", "expand1" },
+                                          { "panel-original-shimmer", "navShimmer" },
+                                          { "panel-stutter", "navStutter" } })
+        {
+            click (editor, name);
+            ok &= save (snapshot (editor), dir.getChildFile (juce::String (file) + ".png"));
+            click (editor, "navHome");
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -52,6 +52,8 @@ NimbEditor::~NimbEditor()
     removeMouseListener (this);
     stopTimer();
     sliderAttachments.clear();
+    for (auto& control : detailControls)
+        control->setLookAndFeel (nullptr);
     buttonAttachments.clear();
     choiceAttachments.clear();
     for (auto* knob :
@@ -82,6 +84,7 @@ void NimbEditor::timerCallback()
         repaint();
     }
 
+    refreshDetailPanels();
     showViewOnButtons();
     refreshHeader();
     refreshAudition();

@@ -46,6 +46,8 @@ public:
     const NimbActivity* activitySnapshot() const noexcept { return activity.get(); }
     /** The footer status line ("CLIP", "Bypassed", "Matched ... dB", ...). */
     juce::String footerStatus() const;
+    /** The hint line of the Refined Motion panel for the selected tab. */
+    juce::String motionHint() const;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -85,10 +87,40 @@ private:
     std::array<juce::Button*, 10> moduleButtons() noexcept;
     void updateActivity();
     void showModulation();
-    juce::Slider* findKnob (const juce::String& id);
+    void showModulation (juce::Slider& knob, int code, float scale);
     void openRouteTarget (int route);
     void layoutActivityControls();
     void paintActivity (juce::Graphics&);
+
+    // Detail panels (NimbEditorPanels.cpp, NimbEditorPanelPaint.cpp)
+    template <typename Type> Type& own();
+    void showWhen (juce::Component&, juce::Rectangle<int> bounds, std::function<bool()> shown);
+    juce::Slider& panelKnob (const juce::String& id, bool percent, const char* suffix, const char* tip,
+                             juce::Rectangle<int> bounds, std::function<bool()> shown);
+    void shortKnob (const juce::String& id, const char* label, const char* suffix, int x, std::function<bool()> shown);
+    juce::Label& panelLabel (const juce::String& text, juce::Rectangle<int> bounds, float size,
+                             std::function<bool()> shown);
+    juce::ComboBox& panelChoice (const juce::String& id, const juce::StringArray& items, juce::Rectangle<int> bounds,
+                                 std::function<bool()> shown);
+    juce::Button& panelToggle (const juce::String& id, const char* text, juce::Rectangle<int> bounds,
+                               std::function<bool()> shown);
+    juce::TextButton& panelOnButton (const juce::String& id, juce::Rectangle<int> bounds, std::function<bool()> shown);
+    void panelTab (const juce::String& name, const char* text, const char* tip, juce::Rectangle<int> bounds,
+                   std::function<void()> select, std::function<bool()> shown);
+    void buildDetailPanels();
+    void buildTransformPanel();
+    void buildSectionPanels();
+    void buildMotionPanel();
+    void buildPitchPanels();
+    void buildFinalPanels();
+    void buildRhythmPanel();
+    void layoutDetailPanels();
+    void refreshDetailPanels();
+    juce::Component* findChild (const juce::String& name);
+    void paintDetailPanel (juce::Graphics&);
+    void paintTransformPanel (juce::Graphics&);
+    void paintSwellTab (juce::Graphics&);
+    void paintMotionTabs (juce::Graphics&);
 
     NimbProcessor& processor;
     NimbLook look;
@@ -123,6 +155,15 @@ private:
     std::unique_ptr<NimbStereoMeter> inputMeter, outputMeter;
     std::array<juce::TextButton, 3> routeButtons;
     std::unique_ptr<NimbActivity> activity;
+
+    // Detail-panel controls, each shown while its predicate holds.
+    std::vector<std::unique_ptr<juce::Component>> detailControls;
+    std::vector<std::pair<juce::Component*, std::function<bool()>>> detailVisibility;
+    std::vector<juce::Slider*> refinedOnly;
+    std::vector<juce::TextButton*> onButtons;
+    juce::ComboBox rhythmMode;
+    juce::Button* pitchLock = nullptr;
+    juce::Slider* repeatsKnob = nullptr;
     NimbHelpPanel helpPanel;
     NimbAboutPanel aboutPanel;
 
@@ -141,6 +182,7 @@ private:
     int clipCountdown = 0;
     juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };
     bool lastRefined = true;
+    bool lastTremolo = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbEditor)
 };

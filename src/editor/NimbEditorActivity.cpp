@@ -96,36 +96,29 @@ void NimbEditor::updateActivity()
 void NimbEditor::showModulation()
 {
     for (const auto& k : modulatedKnobs)
-    {
-        auto* knob = findKnob (k.id);
-        if (knob == nullptr)
-            continue;
-        const auto code = (size_t) k.code;
-        const auto modulated = activity->modLow[code] != 0.0f || activity->modHigh[code] != 0.0f;
-        const auto v = knob->getValue();
-        const auto proportion = [knob, v, &k] (float offset)
-        {
-            const auto target = juce::jlimit (knob->getMinimum(), knob->getMaximum(), v + (double) offset * k.scale);
-            return (float) knob->valueToProportionOfLength (target);
-        };
-        auto& properties = knob->getProperties();
-        properties.set ("modulated", modulated);
-        properties.set ("modLow", proportion (activity->modLow[code]));
-        properties.set ("modHigh", proportion (activity->modHigh[code]));
-        properties.set ("modNow", proportion (activity->modNow[code]));
-        const auto base = properties["baseTip"].toString();
-        knob->setTooltip (modulated ? base + "\n" + modulationHint : base);
-        knob->repaint();
-    }
+        for (auto* child : getChildren())
+            if (auto* knob = dynamic_cast<juce::Slider*> (child); knob != nullptr && knob->getName() == k.id)
+                showModulation (*knob, k.code, k.scale);
 }
 
-juce::Slider* NimbEditor::findKnob (const juce::String& id)
+void NimbEditor::showModulation (juce::Slider& knob, int code, float scale)
 {
-    for (auto* child : getChildren())
-        if (child->getName() == id)
-            if (auto* slider = dynamic_cast<juce::Slider*> (child))
-                return slider;
-    return nullptr;
+    const auto low = activity->modLow[(size_t) code], high = activity->modHigh[(size_t) code];
+    const auto modulated = low != 0.0f || high != 0.0f;
+    const auto v = knob.getValue();
+    const auto proportion = [&knob, v, scale] (float offset)
+    {
+        const auto target = juce::jlimit (knob.getMinimum(), knob.getMaximum(), v + (double) (offset * scale));
+        return (float) knob.valueToProportionOfLength (target);
+    };
+    auto& properties = knob.getProperties();
+    properties.set ("modulated", modulated);
+    properties.set ("modLow", proportion (low));
+    properties.set ("modHigh", proportion (high));
+    properties.set ("modNow", proportion (activity->modNow[(size_t) code]));
+    const auto base = properties["baseTip"].toString();
+    knob.setTooltip (modulated ? base + "\n" + modulationHint : base);
+    knob.repaint();
 }
 
 void NimbEditor::openRouteTarget (int route)

@@ -280,6 +280,7 @@ void NimbEditor::buildFooter()
 
 void NimbEditor::buildPlaceholders()
 {
+    buildDetailPanels();
     buildActivityControls();
 
     presetBrowser.setName ("presetBrowser");

@@ -26,6 +26,7 @@ void NimbEditor::resized()
     tooltipWindow.setTransform ({});
     navHome.setVisible (viewState.anyOpen());
     layoutActivityControls();
+    layoutDetailPanels();
 
     for (auto& [child, design] : placements)
     {
@@ -76,6 +77,7 @@ void NimbEditor::paint (juce::Graphics& g)
     {
         const auto tall = lastRefined && (viewState.sectionOpen[0] || viewState.sectionOpen[1]);
         panel (g, { 256.0f, 235.0f, 824.0f, tall ? 245.0f : 212.0f });
+        paintDetailPanel (g);
     }
 
     paintActivity (g);
