@@ -46,6 +46,11 @@ public:
     const NimbActivity* activitySnapshot() const noexcept { return activity.get(); }
     /** The footer status line ("CLIP", "Bypassed", "Matched ... dB", ...). */
     juce::String footerStatus() const;
+    /** Asks for a WAV file and renders the held scene into it. */
+    void exportFreeze();
+    /** Renders the held scene into `file`; the result arrives in a message box. */
+    void startExport (const juce::File& file);
+
     /** The hint line of the Refined Motion panel for the selected tab. */
     juce::String motionHint() const;
 
@@ -91,6 +96,8 @@ private:
     void openRouteTarget (int route);
     void layoutActivityControls();
     void paintActivity (juce::Graphics&);
+
+    static void warn (const juce::String& message);
 
     // Detail panels (NimbEditorPanels.cpp, NimbEditorPanelPaint.cpp)
     template <typename Type> Type& own();
@@ -155,6 +162,8 @@ private:
     std::unique_ptr<NimbStereoMeter> inputMeter, outputMeter;
     std::array<juce::TextButton, 3> routeButtons;
     std::unique_ptr<NimbActivity> activity;
+    /** The open preset or export dialog, if any. */
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     // Detail-panel controls, each shown while its predicate holds.
     std::vector<std::unique_ptr<juce::Component>> detailControls;

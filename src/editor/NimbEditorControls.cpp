@@ -186,12 +186,11 @@ void NimbEditor::buildLeftColumn()
         "Freeze captures the recent input. If there is no audio yet, it waits for the next processing block."));
     place (freezeButton, { 55, 404, 168, 40 });
 
-    // Exporting comes with the scene export of the processor.
     addButton (
         exportScene, "exportScene",
         "Export a 20-second WAV: 8 seconds held + up to 12 seconds for the natural tail. The sound may fade before the "
         "file ends. 48 kHz / 24-bit WAV. Wet signal, Final Effects and Output included. Peak reduced only if needed.",
-        { 72, 448, 134, 26 }, [] {});
+        { 72, 448, 134, 26 }, [this] { exportFreeze(); });
     exportScene.setEnabled (false);
 }
 

@@ -160,7 +160,8 @@ void NimbEditor::paintSwellTab (juce::Graphics& g)
 
     const auto gain = processor.spaceDuckGain.load();
     bar (g, { 743.0f, 420.0f, 290.0f, 4.0f }, 1.0f - gain, 2.0f, ivory);
-    const auto reduction = gain > 0.0f ? juce::jlimit (0.0f, 60.0f, -20.0f * std::log10 (gain)) : 60.0f;
+    // + 0 turns the -0 of a unity gain into 0, so it never reads "-0.0 dB".
+    const auto reduction = gain > 0.0f ? juce::jlimit (0.0f, 60.0f, -20.0f * std::log10 (gain)) + 0.0f : 60.0f;
     text (g, "Duck reduction  " + oneDecimal (reduction) + " dB", { 735, 435, 305, 20 }, 11.0f, ivory);
     hint (g, "Swell spreads the onset / Ducking makes room for the incoming performance", { 280, 456, 770, 20 });
 }
