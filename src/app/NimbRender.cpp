@@ -1,7 +1,11 @@
 #include "NimbRender.h"
+#include "NimbMessagePump.h"
 #include "plugin/NimbProcessor.h"
+#include "state/NimbPresetFile.h"
+#include "state/NimbSceneExport.h"
 
 #include <cmath>
+#include <optional>
 
 namespace NimbRender
 {
@@ -33,13 +37,7 @@ juce::Result fail (const juce::String& message) { return juce::Result::fail (mes
 
 bool parseNumber (const juce::String& text, double& value)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return false;
-    char* end = nullptr;
-    const auto bytes = trimmed.toStdString();
-    value = std::strtod (bytes.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite (value);
+    return NimbPresetFile::parseStrictNumber (text.trim(), value);
 }
 
 juce::Result applySettings (NimbProcessor& processor, const juce::StringPairArray& settings)
@@ -92,13 +90,120 @@ juce::Result readInput (const Options& options, juce::AudioBuffer<float>& audio,
         audio.copyFrom (1, 0, audio, 0, 0, audio.getNumSamples());
     return juce::Result::ok();
 }
+/** Plays samples from..to of the buffer through the processor in place. */
+void play (NimbProcessor& processor, RenderPlayHead& playHead, juce::AudioBuffer<float>& audio, int from, int to,
+           int blockSize, const std::function<void (double)>& progress)
+{
+    juce::MidiBuffer midi;
+    for (int start = from; start < to; start += blockSize)
+    {
+        const int length = std::min (blockSize, to - start);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, length);
+        processor.processBlock (block, midi);
+        playHead.samples += length;
+        if (progress)
+            progress ((double) (start + length) / audio.getNumSamples());
+    }
+}
+
+juce::Result applyState (NimbProcessor& processor, const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || file.getSize() > 256 * 1024 * 1024 || ! file.loadFileAsData (data))
+        return fail ("cannot read state file " + path);
+    // The host's binary block, or the same document as plain XML.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    if (xml == nullptr)
+        xml = juce::XmlDocument::parse (data.toString());
+    if (xml == nullptr || ! xml->hasTagName ("NimbState"))
+        return fail (path + " is not a saved Nimb plug-in state");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    return juce::Result::ok();
+}
+
+/** The sound to render: a saved state, then a preset, then single settings. */
+juce::Result applySound (NimbProcessor& processor, const Options& options)
+{
+    if (options.stateFile != juce::File())
+        if (auto r = applyState (processor, options.stateFile); r.failed())
+            return r;
+    if (options.factoryPreset >= 0)
+        processor.preset (options.factoryPreset);
+    if (options.presetFile != juce::File())
+        if (auto r = processor.loadPreset (options.presetFile, false); r.failed())
+            return fail ("cannot load preset " + options.presetFile.getFullPathName() + ": " + r.getErrorMessage());
+    return applySettings (processor, options.settings);
+}
+
+/** Plays the input, turns Freeze on at the hold time and exports the scene
+    the way the plug-in's "Export scene" does. */
+juce::Result renderScene (const Options& options, NimbProcessor& processor, RenderPlayHead& playHead,
+                          const juce::AudioBuffer<float>& input, double sampleRate,
+                          const std::function<void (double)>& progress)
+{
+    const int length = input.getNumSamples();
+    const int hold = options.holdAt < 0.0 ? length : (int) std::llround (options.holdAt * sampleRate);
+    if (hold > length)
+        return fail ("--hold-at " + juce::String (options.holdAt) + " is beyond the end of the input");
+    if (! options.output.getParentDirectory().isDirectory())
+        return fail ("cannot write output: folder " + options.output.getParentDirectory().getFullPathName()
+                     + " does not exist");
+
+    // One more block after the input, so a hold at its very end takes effect.
+    juce::AudioBuffer<float> audio (2, length + options.blockSize);
+    audio.clear();
+    for (int c = 0; c < 2; ++c)
+        audio.copyFrom (c, 0, input, c, 0, length);
+    play (processor, playHead, audio, 0, hold, options.blockSize, progress);
+    auto* freeze = processor.parameters.getParameter ("freeze");
+    freeze->setValueNotifyingHost (1.0f);
+    play (processor, playHead, audio, hold, audio.getNumSamples(), options.blockSize, progress);
+
+    std::optional<juce::Result> outcome;
+    processor.exportScene (options.output, [&outcome] (juce::Result r) { outcome = r; });
+    if (! nimbPumpMessagesUntil ([&outcome] { return outcome.has_value(); }, 3600 * 1000))
+        return fail ("the scene export did not finish");
+    return *outcome;
+}
 } // namespace
+
+juce::String presetList()
+{
+    juce::String text;
+    for (const auto& group : nimbPresetGroups())
+    {
+        text << group.name << "\n";
+        for (const int n : group.indices)
+        {
+            const auto& preset = nimbFactoryPresets()[(size_t) n];
+            text << juce::String (n).paddedLeft (' ', 4) << "  " << juce::String (preset.name).paddedRight (' ', 20)
+                 << juce::String (preset.family).paddedRight (' ', 7) << preset.instrument << "\n";
+        }
+    }
+    return text;
+}
+
+int findFactoryPreset (const juce::String& nameOrNumber)
+{
+    const auto text = nameOrNumber.trim();
+    if (text.isNotEmpty() && text.containsOnly ("0123456789"))
+        return text.length() <= 2 && text.getIntValue() < (int) nimbFactoryPresets().size() ? text.getIntValue() : -1;
+    for (size_t n = 0; n < nimbFactoryPresets().size(); ++n)
+        if (text.equalsIgnoreCase (nimbFactoryPresets()[n].name))
+            return (int) n;
+    return -1;
+}
 
 juce::String usage()
 {
-    return "usage: nimb-render IN.wav OUT.wav [--set id=value ...] [--block N] [--tempo BPM] [--tail SECONDS]\n"
-           "       nimb-render --demo OUT.wav [--sample-rate N] [--set id=value ...] [...]\n"
-           "       nimb-render --list-params\n";
+    return "usage: nimb-render IN.wav OUT.wav [SOUND] [--block N] [--tempo BPM] [--tail SECONDS]\n"
+           "       nimb-render --demo OUT.wav [--sample-rate N] [SOUND] [...]\n"
+           "       nimb-render scene IN.wav OUT.wav [SOUND] [--hold-at SECONDS] [--block N] [--tempo BPM]\n"
+           "       nimb-render --list-params | --list-presets\n"
+           "SOUND: [--state FILE] [--preset NAME_OR_NUMBER | --preset-file FILE.nimbpreset] [--set id=value ...]\n";
 }
 
 juce::Result parse (const juce::StringArray& arguments, Options& options)
@@ -126,6 +231,30 @@ juce::Result parse (const juce::StringArray& arguments, Options& options)
 
         if (argument == "--list-params")
             options.listParams = true;
+        else if (argument == "--list-presets")
+            options.listPresets = true;
+        else if (argument == "--preset")
+        {
+            juce::String name;
+            if (! nextValue (name))
+                return fail ("--preset needs a name or number (see --list-presets)");
+            options.factoryPreset = findFactoryPreset (name);
+            if (options.factoryPreset < 0)
+                return fail ("unknown preset \"" + name + "\" (see --list-presets)");
+        }
+        else if (argument == "--preset-file" || argument == "--state")
+        {
+            juce::String path;
+            if (! nextValue (path))
+                return fail (argument + " needs a file");
+            (argument == "--state" ? options.stateFile : options.presetFile) =
+                juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        }
+        else if (argument == "--hold-at")
+        {
+            if (auto r = numberFor (options.holdAt, 0.0, 3600.0); r.failed())
+                return r;
+        }
         else if (argument == "--demo")
             options.demo = true;
         else if (argument == "--set")
@@ -164,8 +293,19 @@ juce::Result parse (const juce::StringArray& arguments, Options& options)
             positional.add (argument);
     }
 
-    if (options.listParams)
+    if (options.listParams || options.listPresets)
         return juce::Result::ok();
+    if (options.factoryPreset >= 0 && options.presetFile != juce::File())
+        return fail ("use --preset or --preset-file, not both");
+    if (! options.demo && positional[0] == "scene")
+    {
+        options.scene = true;
+        positional.remove (0);
+        if (positional.size() != 2)
+            return fail ("scene needs an input and an output file");
+    }
+    if (options.holdAt >= 0.0 && ! options.scene)
+        return fail ("--hold-at applies to scene only");
     const int expected = options.demo ? 1 : 2;
     if (positional.size() != expected)
         return fail (options.demo ? "--demo needs one output file" : "need an input and an output file");
@@ -228,23 +368,8 @@ juce::Result writeWav (const juce::File& target, const juce::AudioBuffer<float>&
 {
     if (! target.getParentDirectory().isDirectory())
         return fail ("cannot write output: folder " + target.getParentDirectory().getFullPathName() + " does not exist");
-
-    juce::TemporaryFile temporary (target);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return fail ("cannot write output file " + target.getFullPathName());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
-        if (writer == nullptr)
-            return fail ("cannot create a WAV writer for " + target.getFullPathName());
-        stream.release(); // the writer owns the stream now
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return fail ("writing " + target.getFullPathName() + " failed");
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot replace output file " + target.getFullPathName());
+    if (! NimbSceneExport::writeWav (target, audio, sampleRate))
+        return fail ("cannot write output file " + target.getFullPathName());
     return juce::Result::ok();
 }
 
@@ -256,7 +381,7 @@ juce::Result render (const Options& options, const std::function<void (double)>&
         return r;
 
     NimbProcessor processor;
-    if (auto r = applySettings (processor, options.settings); r.failed())
+    if (auto r = applySound (processor, options); r.failed())
         return r;
 
     RenderPlayHead playHead (options.tempo, sampleRate);
@@ -264,22 +389,15 @@ juce::Result render (const Options& options, const std::function<void (double)>&
     processor.setPlayConfigDetails (2, 2, sampleRate, options.blockSize);
     processor.prepareToPlay (sampleRate, options.blockSize);
 
+    if (options.scene)
+        return renderScene (options, processor, playHead, input, sampleRate, progress);
+
     const int total = input.getNumSamples() + (int) (options.tailSeconds * sampleRate);
     juce::AudioBuffer<float> output (2, total);
     output.clear();
     output.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
     output.copyFrom (1, 0, input, 1, 0, input.getNumSamples());
-
-    juce::MidiBuffer midi;
-    for (int start = 0; start < total; start += options.blockSize)
-    {
-        const int length = std::min (options.blockSize, total - start);
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, length);
-        processor.processBlock (block, midi);
-        playHead.samples += length;
-        if (progress)
-            progress ((double) (start + length) / total);
-    }
+    play (processor, playHead, output, 0, total, options.blockSize, progress);
     processor.releaseResources();
     return writeWav (options.output, output, sampleRate);
 }

@@ -5,7 +5,8 @@
 #include <functional>
 
 /** The offline renderer behind `nimb-render`: plays a file (or the built-in
-    demo phrase) through the plug-in's processor and writes a 24-bit WAV. */
+    demo phrase) through the plug-in's processor and writes a 24-bit WAV, or,
+    with `scene`, freezes what was played and exports the 20-second scene. */
 namespace NimbRender
 {
 struct Options
@@ -14,6 +15,12 @@ struct Options
     juce::File output;
     bool demo = false;
     bool listParams = false;
+    bool listPresets = false;
+    bool scene = false;        // nimb-render scene IN OUT: export the frozen scene
+    double holdAt = -1.0;      // scene: seconds into the input where Freeze goes on (-1 = its end)
+    int factoryPreset = -1;    // applied after the state, before --set
+    juce::File presetFile;
+    juce::File stateFile;
     juce::StringPairArray settings; // parameter id -> value text
     double sampleRate = 0.0;   // demo input rate (0 = 48 kHz)
     int blockSize = 512;
@@ -30,6 +37,12 @@ juce::String usage();
 
 /** One line per parameter: id, name, range and default. */
 juce::String parameterList();
+
+/** The factory presets in menu order under their group names. */
+juce::String presetList();
+
+/** A factory preset by number (0..29) or by name (any letter case); -1 when none matches. */
+int findFactoryPreset (const juce::String& nameOrNumber);
 
 /** A few decaying piano-like notes and a chord, stereo, about five seconds. */
 juce::AudioBuffer<float> demoPhrase (double sampleRate);

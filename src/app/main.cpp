@@ -24,9 +24,9 @@ int main (int argc, char* argv[])
         std::cerr << "nimb-render: " << parsed.getErrorMessage() << "\n";
         return 2;
     }
-    if (options.listParams)
+    if (options.listParams || options.listPresets)
     {
-        std::cout << NimbRender::parameterList();
+        std::cout << (options.listParams ? NimbRender::parameterList() : NimbRender::presetList());
         return 0;
     }
 

@@ -144,7 +144,29 @@ public:
 
     /** Factory preset `index`'s complete value list (clamped to the table),
         one entry per ranged parameter in parameter order. */
-    NimbPresetValues presetValues (int index) const;
+    NimbValueList presetValues (int index) const;
+    /** Loads factory preset `index` (clamped) as one undo step; Freeze and,
+        under Mix Lock, Mix stay as they are. */
+    void preset (int index);
+    /** Moves to the previous (direction below 1) or next entry of the menu
+        order followed by the recent files, wrapping around; 0 does nothing. */
+    juce::Result stepPreset (int direction);
+
+    /** Loads a ".nimbpreset" file as one undo step; `remember` (the dialog
+        path) puts it first in the recent files. A failure returns the exact
+        message and changes nothing. */
+    juce::Result loadPreset (const juce::File& file, bool remember);
+    /** Writes the current sound as a version 8 file; on success it becomes
+        the loaded user preset. */
+    juce::Result savePreset (const juce::File& file);
+    /** Puts the file first in the recent list (at most 24, no duplicates). */
+    void rememberPreset (const juce::File& file);
+    juce::StringArray recentPresetFiles() const;
+    juce::String currentPresetFile() const;
+    /** True when a live value differs from the loaded preset's by more than 0.0002. */
+    bool presetModified() const;
+    /** The loaded preset's name (or "Unsaved preset"), with " *" when modified. */
+    juce::String presetDisplayName() const;
 
     /** Renders 20 s of the held scene into a 48 kHz 24-bit WAV on a worker
         thread, from a private copy of this instance. `onDone` runs once on

@@ -208,7 +208,7 @@ juce::String nimbPresetDescription (int index)
 
 namespace
 {
-void assign (NimbPresetValues& values, const juce::String& id, float value)
+void assign (NimbValueList& values, const juce::String& id, float value)
 {
     for (auto& entry : values)
         if (entry.first == id)
@@ -220,7 +220,7 @@ void assign (NimbPresetValues& values, const juce::String& id, float value)
 
 /** Refined-mode values of one family, applied to every preset after the
     three Original Classics. */
-void applyRefinedFamily (NimbPresetValues& values, int familyIndex)
+void applyRefinedFamily (NimbValueList& values, int familyIndex)
 {
     struct Row { const char* id; float veil, pulse, abyss; };
     static const Row rows[] = {
@@ -235,7 +235,7 @@ void applyRefinedFamily (NimbPresetValues& values, int familyIndex)
 }
 } // namespace
 
-NimbPresetValues nimbFactoryValues (int index, NimbPresetValues values)
+NimbValueList nimbFactoryValues (int index, NimbValueList values)
 {
     index = nimbClampPresetIndex (index);
     const auto& preset = nimbFactoryPresets()[(size_t) index];

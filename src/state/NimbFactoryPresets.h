@@ -1,12 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-#include <utility>
-#include <vector>
-
-/** A list of (parameter ID, value in the parameter's own units): the common
-    form of presets, snapshots and saved state. */
-using NimbPresetValues = std::vector<std::pair<juce::String, float>>;
+#include "NimbValueList.h"
 
 /** One factory preset: its family supplies the main controls (and, from
     preset 3 on, the Refined-mode values); `values` are its own overrides. */
@@ -16,7 +10,7 @@ struct NimbFactoryPreset
     const char* family;
     const char* instrument;
     int familyIndex;
-    NimbPresetValues values;
+    NimbValueList values;
 };
 
 /** A menu group of the preset browser: preset numbers in menu order. */
@@ -56,4 +50,4 @@ int nimbClampPresetIndex (int index) noexcept;
     parameter at its default, in parameter order): family controls, the
     division, the character, the family's Refined values, then the preset's
     own overrides. */
-NimbPresetValues nimbFactoryValues (int index, NimbPresetValues defaults);
+NimbValueList nimbFactoryValues (int index, NimbValueList defaults);

@@ -1,9 +1,9 @@
 #include "NimbPresetFile.h"
 #include "../plugin/NimbParameters.h"
+#include "NimbXmlReader.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace NimbPresetFile
 {
@@ -16,11 +16,6 @@ const juce::String damagedAudio ("The frozen audio in this preset is damaged.");
 const juce::String wrongCount ("The preset has missing or duplicate controls.");
 const juce::String invalidValue ("The preset contains an invalid value.");
 const juce::String badControl ("The preset contains a missing or out-of-range control.");
-
-// The held audio's text form belongs to NimbClip; these two calls are the
-// only places the file format touches it.
-NimbClipPtr clipFromText (const juce::String&) { return nullptr; }
-juce::String clipToText (const NimbClip&) { return {}; }
 
 std::vector<const juce::RangedAudioParameter*> rangedParameters (const juce::AudioProcessor& processor)
 {
@@ -36,11 +31,9 @@ float defaultOf (const juce::RangedAudioParameter& parameter)
     return parameter.convertFrom0to1 (parameter.getDefaultValue());
 }
 
-void appendParam (juce::XmlElement& root, const juce::String& id, double value)
+void appendParam (juce::XmlElement& root, const juce::String& id, float value)
 {
-    auto* entry = root.createNewChildElement ("PARAM");
-    entry->setAttribute ("id", id);
-    entry->setAttribute ("value", value);
+    nimbWriteValues (root, { { id, value } });
 }
 
 bool carriesId (const juce::XmlElement& root, const juce::String& id)
@@ -52,7 +45,9 @@ bool carriesId (const juce::XmlElement& root, const juce::String& id)
 }
 
 /** Older files lack the parameters added since; they take the values that
-    keep the old sound (the groups up to version 5 are appended blindly). */
+    keep the old sound. Those before the Refined ones are appended without
+    looking (a file that already lists one ends up with it twice and is
+    refused); the Refined ones only where missing. */
 void migrate (juce::XmlElement& root, int version, const std::vector<const juce::RangedAudioParameter*>& parameters)
 {
     auto defaultFor = [&] (const juce::String& id)
@@ -62,35 +57,13 @@ void migrate (juce::XmlElement& root, int version, const std::vector<const juce:
                 return defaultOf (*p);
         return 0.0f;
     };
-    auto appendDefaults = [&] (std::initializer_list<const char*> ids)
-    {
-        for (auto* id : ids)
-            appendParam (root, id, defaultFor (id));
-    };
-
-    if (version == 1)
-        for (auto* id : { "grainLength", "grainSpread", "grainDensity" })
-            appendParam (root, id, 1.0);
-    if (version <= 2)
-        appendParam (root, "stutterPitchLock", 0.0);
-    if (version <= 3)
-    {
-        appendParam (root, "tremoloEnabled", 0.0);
-        appendParam (root, "tremoloWave", 0.0);
-        appendDefaults ({ "reverseOn", "reverseSync", "reverseDivision", "reverseTime", "reverseMix" });
-    }
-    if (version <= 4)
-        appendDefaults ({ "shimmer", "shimmerInterval", "shimmerFeedback", "shimmerDamping", "drift", "driftRate",
-                          "driftRandom", "driftStereo", "reverseDirection" });
-    if (version <= 5)
-        appendDefaults ({ "filterOn", "filterSync", "filterDivision", "filterType", "filterCutoff", "filterResonance",
-                          "filterDepth", "filterRate", "echoOn", "echoSync", "echoDivision", "echoTime",
-                          "echoFeedback", "echoDamping", "echoMix", "echoPingPong", "panOn", "panSync",
-                          "panDivision", "panRate", "panDepth", "panShape" });
+    for (const auto& added : nimbAddedParameters)
+        if (added.version > version)
+            appendParam (root, added.id, std::isnan (added.value) ? defaultFor (added.id) : added.value);
     if (version <= 6)
         for (const auto& id : nimbRefinedIDs)
             if (! carriesId (root, id))
-                appendParam (root, id, id == "refined" ? 0.0 : (double) defaultFor (id));
+                appendParam (root, id, id == "refined" ? 0.0f : defaultFor (id));
 }
 
 int countElements (const juce::XmlElement& root)
@@ -114,7 +87,7 @@ juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& p
     NimbClipPtr frozen;
     if (auto* audio = root.getChildByName ("FrozenAudio"))
     {
-        frozen = clipFromText (audio->getAllSubText());
+        frozen = NimbClip::decode (audio->getAllSubText());
         if (frozen == nullptr)
             return juce::Result::fail (damagedAudio);
         root.removeChildElement (audio, true);
@@ -123,7 +96,7 @@ juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& p
     if (countElements (root) != (int) parameters.size())
         return juce::Result::fail (wrongCount);
 
-    NimbPresetValues values;
+    NimbValueList values;
     values.reserve (parameters.size());
     for (auto* parameter : parameters)
     {
@@ -147,59 +120,9 @@ juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& p
     contents.frozen = std::move (frozen);
     return juce::Result::ok();
 }
-/** The framework's parser descends once per nested element, so a document
-    nested a few million levels deep (well inside the size limit) would
-    exhaust the stack. A preset is two levels deep; this counts the levels of
-    a text without parsing it. */
-bool nestedTooDeeply (const char* p, int limit)
-{
-    auto startsWith = [] (const char* text, const char* prefix) { return std::strncmp (text, prefix, std::strlen (prefix)) == 0; };
-    int depth = 0;
-    while (*p != 0)
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        const char* closer = startsWith (p, "<!--") ? "-->" : startsWith (p, "<![CDATA[") ? "]]>" : nullptr;
-        if (closer != nullptr)
-        {
-            p = std::strstr (p, closer);
-            if (p == nullptr)
-                return false;
-            p += 3;
-            continue;
-        }
-        if (p[1] == '/' || p[1] == '?' || p[1] == '!')
-        {
-            depth -= p[1] == '/' ? 1 : 0;
-            ++p;
-            continue;
-        }
-        if (++depth > limit)
-            return true;
-        char quote = 0; // a '>' inside an attribute value does not end the tag
-        for (++p; *p != 0; ++p)
-        {
-            if (quote != 0)
-                quote = *p == quote ? 0 : quote;
-            else if (*p == '"' || *p == '\'')
-                quote = *p;
-            else if (*p == '>')
-                break;
-        }
-        if (*p == '>' && p[-1] == '/')
-            --depth;
-    }
-    return false;
-}
-
 juce::Result readParsed (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents)
 {
-    if (nestedTooDeeply (text.toRawUTF8(), 64))
-        return juce::Result::fail (unsupported);
-    auto root = juce::XmlDocument::parse (text);
+    auto root = NimbXmlReader::parse (text);
     if (root == nullptr)
         return juce::Result::fail (unsupported);
     return readDocument (*root, processor, contents);
@@ -231,18 +154,17 @@ juce::Result read (const juce::File& file, const juce::AudioProcessor& processor
     return readParsed (file.loadFileAsString(), processor, contents);
 }
 
-std::unique_ptr<juce::XmlElement> createDocument (const NimbPresetValues& values, const NimbClip* frozen)
+std::unique_ptr<juce::XmlElement> createDocument (const NimbValueList& values, const NimbClip* frozen)
 {
     auto root = std::make_unique<juce::XmlElement> (rootTag);
     root->setAttribute ("version", currentVersion);
-    for (const auto& [id, value] : values)
-        appendParam (*root, id, (double) value);
+    nimbWriteValues (*root, values);
     if (frozen != nullptr)
-        root->createNewChildElement ("FrozenAudio")->addTextElement (clipToText (*frozen));
+        root->createNewChildElement ("FrozenAudio")->addTextElement (frozen->encode());
     return root;
 }
 
-juce::Result write (const juce::File& file, const NimbPresetValues& values, const NimbClip* frozen)
+juce::Result write (const juce::File& file, const NimbValueList& values, const NimbClip* frozen)
 {
     const auto document = createDocument (values, frozen);
     juce::TemporaryFile temporary (file);

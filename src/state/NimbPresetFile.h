@@ -20,7 +20,7 @@ constexpr int currentVersion = 8;
     and the held audio when the file carries one. */
 struct Contents
 {
-    NimbPresetValues values;
+    NimbValueList values;
     NimbClipPtr frozen;
 };
 
@@ -32,10 +32,10 @@ juce::Result read (const juce::File& file, const juce::AudioProcessor& processor
 juce::Result readText (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents);
 
 /** The version 8 document for these values and held audio. */
-std::unique_ptr<juce::XmlElement> createDocument (const NimbPresetValues& values, const NimbClip* frozen);
+std::unique_ptr<juce::XmlElement> createDocument (const NimbValueList& values, const NimbClip* frozen);
 
 /** Writes the document through a temporary file. */
-juce::Result write (const juce::File& file, const NimbPresetValues& values, const NimbClip* frozen);
+juce::Result write (const juce::File& file, const NimbValueList& values, const NimbClip* frozen);
 
 /** Parses a number the strict way: the whole text must be one finite number
     (leading white space allowed, as `strtod` skips it). */

@@ -31,7 +31,7 @@ void finishLevels (juce::AudioBuffer<float>& audio)
     }
 }
 
-bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio)
+bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate)
 {
     juce::TemporaryFile temporary (target);
     {
@@ -40,7 +40,7 @@ bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio)
             return false;
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+            wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
         if (writer == nullptr)
             return false;
         stream.release(); // the writer owns the stream now

@@ -38,9 +38,10 @@ private:
     and fades the last 0.1 s so the file ends without a click. */
 void finishLevels (juce::AudioBuffer<float>& audio);
 
-/** Writes a 48 kHz 24-bit WAV through a temporary file; false on any failure,
-    leaving an existing target as it was. */
-bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio);
+/** Writes a 24-bit WAV through a temporary file that replaces the target
+    only after a complete write; false on any failure, leaving an existing
+    target as it was. */
+bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate = sampleRate);
 
 /** Renders a state block's scene into the target. Returns no result when the
     thread was asked to stop (nothing is written then). */

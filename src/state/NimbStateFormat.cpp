@@ -10,27 +10,6 @@
 
 namespace
 {
-constexpr float useDefault = std::numeric_limits<float>::quiet_NaN();
-
-/** What an older preset reference lacks, in the order it is appended; NaN
-    stands for the parameter's default. */
-const std::pair<const char*, float> referenceMigration[] = {
-    { "grainLength", 1.0f }, { "grainSpread", 1.0f }, { "grainDensity", 1.0f }, { "stutterPitchLock", 0.0f },
-    { "tremoloEnabled", 0.0f }, { "tremoloWave", 0.0f },
-    { "reverseOn", useDefault }, { "reverseSync", useDefault }, { "reverseDivision", useDefault },
-    { "reverseTime", useDefault }, { "reverseMix", useDefault },
-    { "shimmer", useDefault }, { "shimmerInterval", useDefault }, { "shimmerFeedback", useDefault },
-    { "shimmerDamping", useDefault }, { "drift", useDefault }, { "driftRate", useDefault },
-    { "driftRandom", useDefault }, { "driftStereo", useDefault }, { "reverseDirection", useDefault },
-    { "filterOn", useDefault }, { "filterSync", useDefault }, { "filterDivision", useDefault },
-    { "filterType", useDefault }, { "filterCutoff", useDefault }, { "filterResonance", useDefault },
-    { "filterDepth", useDefault }, { "filterRate", useDefault }, { "echoOn", useDefault },
-    { "echoSync", useDefault }, { "echoDivision", useDefault }, { "echoTime", useDefault },
-    { "echoFeedback", useDefault }, { "echoDamping", useDefault }, { "echoMix", useDefault },
-    { "echoPingPong", useDefault }, { "panOn", useDefault }, { "panSync", useDefault },
-    { "panDivision", useDefault }, { "panRate", useDefault }, { "panDepth", useDefault }, { "panShape", useDefault },
-};
-
 float defaultOf (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getDefaultValue());
@@ -149,10 +128,10 @@ void NimbProcessor::migrateReference()
     // An empty reference means no user preset: it stays empty.
     if (presetReference.empty())
         return;
-    for (const auto& [id, value] : referenceMigration)
-        if (! nimbHasValue (presetReference, id))
-            if (auto* parameter = parameters.getParameter (id))
-                presetReference.emplace_back (id, std::isnan (value) ? defaultOf (*parameter) : value);
+    for (const auto& added : nimbAddedParameters)
+        if (! nimbHasValue (presetReference, added.id))
+            if (auto* parameter = parameters.getParameter (added.id))
+                presetReference.emplace_back (added.id, std::isnan (added.value) ? defaultOf (*parameter) : added.value);
     fillRefinedDefaults (presetReference);
 }
 

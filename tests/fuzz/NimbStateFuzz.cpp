@@ -1,6 +1,4 @@
-#include "plugin/NimbProcessor.h"
-
-#include <cmath>
+#include "NimbFuzzChecks.h"
 
 // Hostile state blobs: setStateInformation must never crash, and whatever
 // it accepts must leave every parameter finite and inside its range.
@@ -8,14 +6,7 @@
 // the XML text of a state blob, so the fuzzer reaches the XML readers.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static NimbProcessor* processor = []
-    {
-        NimbLibraryPreferences::setApplicationDataFolder (
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nimb-fuzz"));
-        auto* p = new NimbProcessor();
-        p->prepareToPlay (48000.0, 64);
-        return p;
-    }();
+    auto& processor = nimbFuzzProcessor();
 
     if (size == 0)
         return 0;
@@ -32,23 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         blob.append (&length, 4);
         blob.append (data + 1, size - 1);
     }
-    processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
-    for (auto* parameter : processor->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            const float value = processor->parameterValue (ranged->paramID);
-            const auto range = ranged->getNormalisableRange();
-            if (! std::isfinite (value) || value < range.start || value > range.end)
-                __builtin_trap();
-        }
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 64; ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                __builtin_trap();
+    nimbTrapUnlessSane (processor);
     return 0;
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-std::map<juce::String, float> asMap (const NimbPresetValues& values)
+std::map<juce::String, float> asMap (const NimbValueList& values)
 {
     std::map<juce::String, float> m;
     for (const auto& [id, value] : values)

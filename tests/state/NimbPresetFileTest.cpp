@@ -1,20 +1,13 @@
 #include "plugin/NimbParameters.h"
 #include "plugin/NimbProcessor.h"
 #include "state/NimbPresetFile.h"
+#include "helpers/NimbTempFolder.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
 
 namespace
 {
-struct TempFolder
-{
-    juce::File dir = juce::File::createTempFile ("nimb-preset-test");
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File operator/ (const juce::String& name) const { return dir.getChildFile (name); }
-};
-
 juce::XmlElement* param (juce::XmlElement& root, const juce::String& id)
 {
     for (auto* e : root.getChildWithTagNameIterator ("PARAM"))
@@ -121,7 +114,7 @@ TEST (NimbPresetFile, EachDamageGivesItsMessage)
 TEST (NimbPresetFile, FilesAboveTwentyMegabytesAreRefusedBeforeParsing)
 {
     NimbProcessor p;
-    TempFolder tmp;
+    NimbTempFolder tmp;
     const auto big = tmp / "big.nimbpreset";
     {
         juce::FileOutputStream out (big);
@@ -163,7 +156,7 @@ TEST (NimbPresetFile, OlderVersionsMigrateToTheSoundTheyHad)
 TEST (NimbPresetFile, WriteReadsBackAndAFailedWriteKeepsTheOldFile)
 {
     NimbProcessor p;
-    TempFolder tmp;
+    NimbTempFolder tmp;
     const auto file = tmp / "Moonlit.nimbpreset";
     ASSERT_TRUE (NimbPresetFile::write (file, p.presetValues (3), nullptr).wasOk());
     const auto text = file.loadFileAsString();

@@ -3,31 +3,16 @@
 #include "helpers/NimbTestSignals.h"
 #include "plugin/NimbProcessor.h"
 #include "state/NimbSceneExport.h"
+#include "helpers/NimbTempFolder.h"
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace
 {
-struct TempFolder
+/** A live instance at 44.1 kHz holding two seconds of a loud tone. */
+void holdALoudTone (NimbProcessor& p)
 {
-    juce::File dir = juce::File::createTempFile ("nimb-export-test");
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File operator/ (const juce::String& name) const { return dir.getChildFile (name); }
-};
-
-/** A live instance at 44.1 kHz holding two seconds of a loud chord. */
-void holdAChord (NimbProcessor& p)
-{
-    p.prepareToPlay (44100.0, 512);
-    nimbSetParameter (p, "freeze", 1.0f);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 180; ++block)
-    {
-        juce::AudioBuffer<float> b (2, 512);
-        NimbTestSignals::sine (b, 220.0, 44100.0, 0.8f, block * 512);
-        p.processBlock (b, midi);
-    }
+    nimbHoldTone (p, 44100.0, 180, 220.0, 0.8f);
     ASSERT_NE (p.frozenClip(), nullptr);
 }
 
@@ -62,7 +47,7 @@ TEST (NimbSceneExport, LevelsAreScaledOnlyAboveTheCeilingAndFadedOut)
 TEST (NimbSceneExport, RefusesWithoutAHeldSound)
 {
     juce::ScopedJuceInitialiser_GUI messages;
-    TempFolder tmp;
+    NimbTempFolder tmp;
     NimbProcessor p;
     p.prepareToPlay (48000.0, 512);
     std::optional<juce::Result> outcome;
@@ -75,9 +60,9 @@ TEST (NimbSceneExport, RefusesWithoutAHeldSound)
 TEST (NimbSceneExport, WritesTwentySecondsAt48kHzAndLeavesTheLiveInstanceAlone)
 {
     juce::ScopedJuceInitialiser_GUI messages;
-    TempFolder tmp;
+    NimbTempFolder tmp;
     NimbProcessor p;
-    holdAChord (p);
+    holdALoudTone (p);
     p.audition.bypass.store (true); // the copy renders wet solo whatever the live switches say
     const auto clip = p.frozenClip();
     const auto target = tmp / "scene.wav";
@@ -109,6 +94,7 @@ TEST (NimbSceneExport, WritesTwentySecondsAt48kHzAndLeavesTheLiveInstanceAlone)
     reader->read (&audio, 0, 960000, 0, true, true);
     EXPECT_TRUE (NimbTestSignals::allFinite (audio));
     EXPECT_LE (NimbTestSignals::peak (audio), 0.9801f);
+    EXPECT_GT (NimbTestSignals::rms (audio, 0, 48000, 6 * 48000), 0.01); // the held chord sounds
     for (int ch = 0; ch < 2; ++ch) // faded to 1/4800 of at most the ceiling
         EXPECT_LE (std::abs (audio.getSample (ch, 959999)), 0.98f / 4800.0f + 1.0e-6f);
 
@@ -121,11 +107,11 @@ TEST (NimbSceneExport, WritesTwentySecondsAt48kHzAndLeavesTheLiveInstanceAlone)
 TEST (NimbSceneExport, ClosingThePluginDuringAnExportWritesNothing)
 {
     juce::ScopedJuceInitialiser_GUI messages;
-    TempFolder tmp;
+    NimbTempFolder tmp;
     bool called = false;
     {
         NimbProcessor p;
-        holdAChord (p);
+        holdALoudTone (p);
         p.exportScene (tmp / "scene.wav", [&] (juce::Result) { called = true; });
         juce::Thread::sleep (50);
     }
