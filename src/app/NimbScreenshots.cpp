@@ -5,6 +5,7 @@
 #include "editor/NimbEditor.h"
 #include "editor/NimbLook.h"
 #include "editor/text/NimbTooltips.h"
+#include "state/NimbLibraryPreferences.h"
 
 #include <iostream>
 
@@ -56,6 +57,10 @@ juce::Image withTooltip (NimbEditor& editor, const juce::String& name, juce::Poi
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
+    // Editors save their size as the user's default: keep that out of the
+    // user's own library file.
+    const juce::TemporaryFile library;
+    NimbLibraryPreferences::setApplicationDataFolder (library.getFile());
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "docs/screenshots");
     dir.createDirectory();
     bool ok = true;

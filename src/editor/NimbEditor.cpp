@@ -72,6 +72,25 @@ void NimbEditor::setInterfaceScale (float scale)
     repaint();
 }
 
+void NimbEditor::chooseInterfaceScale()
+{
+    setInterfaceScale ((float) interfaceScaleBox.getSelectedId() / 100.0f);
+
+    // The size becomes the user's default too; when that cannot be saved the
+    // new size still applies to this window and project.
+    const auto saved = processor.saveLibraryPreferences();
+    if (saved.failed())
+        showWarning (saved.getErrorMessage());
+}
+
+void NimbEditor::showWarning (const juce::String& message)
+{
+    if (warningHandler != nullptr)
+        warningHandler (message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Veltra Nimb", message);
+}
+
 void NimbEditor::timerCallback()
 {
     updateActivity();
@@ -94,14 +113,16 @@ void NimbEditor::timerCallback()
 
 void NimbEditor::refreshHeader()
 {
-    // Undo/redo, A/B actions, preset names and stepping arrive with the
-    // workflow and preset operations of the processor; until then the slot
-    // display follows `comparisonSide`, which the processor already has.
+    undoButton.setEnabled (processor.canUndo());
+    redoButton.setEnabled (processor.canRedo());
+    mixLock.setToggleState (processor.mixLocked, juce::dontSendNotification);
     const auto side = processor.comparisonSide.load();
     compareA.setToggleState (side == 0, juce::dontSendNotification);
     compareB.setToggleState (side == 1, juce::dontSendNotification);
     copyAB.setButtonText (side == 1 ? "B > A" : "A > B");
 
+    // Preset names, stepping and the factory groups arrive with the preset
+    // operations of the processor; until then the bar shows an unsaved sound.
     presetMenu.setTooltip (nimbTip ("User preset. * indicates unsaved changes."));
     presetMenu.setButtonText ("Unsaved preset" + NimbPresetMenuButton::arrowSuffix());
 }

@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
         and resizes the window to the scaled canvas. */
     void setInterfaceScale (float scale);
     float getInterfaceScale() const noexcept { return interfaceScale; }
+
+    /** Shows a failure the user must see: an asynchronous warning box titled
+        "Veltra Nimb", or `warningHandler` when one is set (tests). */
+    void showWarning (const juce::String& message);
+    std::function<void (const juce::String&)> warningHandler;
 
     const NimbViewState& views() const noexcept { return viewState; }
     const NimbBackdrop& backdrop() const noexcept { return staticLayers; }
@@ -83,6 +89,7 @@ private:
 
     // Layout and painting (NimbEditorLayout.cpp)
     void recolour (juce::Component& child, bool light);
+    void chooseInterfaceScale();
     void refreshHeader();
     void refreshFreeze();
     void refreshAudition();

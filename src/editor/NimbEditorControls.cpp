@@ -152,21 +152,29 @@ void NimbEditor::buildHeader()
     addButton (pluginInfo, "pluginInfo", "Help / sound controls, presets and Freeze", { 1060, 46, 29, 29 },
                [this] { toggleOverlay (helpPanel); });
 
-    // Undo/redo, A/B and Mix Lock call the processor's workflow operations,
-    // which are not there yet: present but disabled.
+    // Workflow buttons act, then refresh every display at once.
+    auto act = [this] (std::function<void()> operation)
+    {
+        return [this, operation]
+        {
+            operation();
+            timerCallback();
+        };
+    };
     addButton (undoButton, "undo",
                "Undo the last control gesture or preset change. Frozen source audio is restored when it was captured "
                "in that state.",
-               { 466, 91, 57, 25 }, [] {});
-    addButton (redoButton, "redo", "Redo the last undone change.", { 530, 91, 57, 25 }, [] {});
-    addButton (compareA, "compareA", "Compare state A.", { 608, 91, 34, 25 }, [] {});
-    addButton (compareB, "compareB", "Compare state B.", { 648, 91, 34, 25 }, [] {});
+               { 466, 91, 57, 25 }, act ([this] { processor.undoEdit(); }));
+    addButton (redoButton, "redo", "Redo the last undone change.", { 530, 91, 57, 25 },
+               act ([this] { processor.redoEdit(); }));
+    addButton (compareA, "compareA", "Compare state A.", { 608, 91, 34, 25 },
+               act ([this] { processor.selectComparison (0); }));
+    addButton (compareB, "compareB", "Compare state B.", { 648, 91, 34, 25 },
+               act ([this] { processor.selectComparison (1); }));
     addButton (copyAB, "copyAB", "Copy this comparison to the other slot. Replaces its settings.", { 690, 91, 64, 25 },
-               [] {});
+               act ([this] { processor.copyComparison(); }));
     addButton (mixLock, "mixLock", "Keep the current Mix when loading presets or switching A/B.", { 769, 91, 110, 25 },
-               [] {});
-    for (auto* b : { &undoButton, &redoButton, &compareA, &compareB, &copyAB, &mixLock })
-        b->setEnabled (false);
+               act ([this] { processor.mixLocked = !processor.mixLocked; }));
 
     attachButton (refinedButton, "refined");
     refinedButton.setTooltip (nimbTip (
@@ -270,9 +278,7 @@ void NimbEditor::buildFooter()
     interfaceScaleBox.setTooltip (nimbTip ("Interface size. Saved as your default and with this project."));
     interfaceScaleBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
     interfaceScaleBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-    // The library preferences (the user's default size) are saved here once
-    // the processor can write them; the scale already travels in the processor.
-    interfaceScaleBox.onChange = [this] { setInterfaceScale ((float) interfaceScaleBox.getSelectedId() / 100.0f); };
+    interfaceScaleBox.onChange = [this] { chooseInterfaceScale(); };
     addAndMakeVisible (interfaceScaleBox);
     place (interfaceScaleBox, { 1000, 718, 82, 28 });
 }

@@ -4,6 +4,14 @@
 
 namespace
 {
+enum Face
+{
+    latoRegular,
+    latoBold,
+    gfsDidot,
+    cjkSubset
+};
+
 juce::Typeface::Ptr load (const char* data, int size)
 {
     return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
@@ -11,48 +19,38 @@ juce::Typeface::Ptr load (const char* data, int size)
 
 // Built on first use and kept for the life of the program: typefaces are
 // shared, reference-counted and immutable, so every editor window reuses them.
-const juce::Typeface::Ptr& latoRegular()
+const juce::Typeface::Ptr& typeface (Face face)
 {
-    static const auto face = load (NimbBinary::LatoRegular_ttf, NimbBinary::LatoRegular_ttfSize);
-    return face;
+    static const juce::Typeface::Ptr faces[]{
+        load (NimbBinary::LatoRegular_ttf, NimbBinary::LatoRegular_ttfSize),
+        load (NimbBinary::LatoBold_ttf, NimbBinary::LatoBold_ttfSize),
+        load (NimbBinary::GFSDidot_otf, NimbBinary::GFSDidot_otfSize),
+        load (NimbBinary::NimbCJKTCSubset_otf, NimbBinary::NimbCJKTCSubset_otfSize),
+    };
+    return faces[face];
 }
 
-const juce::Typeface::Ptr& latoBold()
+juce::Font sized (Face face, float height)
 {
-    static const auto face = load (NimbBinary::LatoBold_ttf, NimbBinary::LatoBold_ttfSize);
-    return face;
-}
-
-const juce::Typeface::Ptr& gfsDidot()
-{
-    static const auto face = load (NimbBinary::GFSDidot_otf, NimbBinary::GFSDidot_otfSize);
-    return face;
-}
-
-const juce::Typeface::Ptr& cjkSubset()
-{
-    static const auto face = load (NimbBinary::NimbCJKTCSubset_otf, NimbBinary::NimbCJKTCSubset_otfSize);
-    return face;
-}
-
-juce::Font sized (const juce::Typeface::Ptr& face, float height)
-{
-    return juce::Font (face).withHeight (height);
+    return juce::Font (typeface (face)).withHeight (height);
 }
 } // namespace
 
 juce::Font NimbFonts::lyrical (float height)
 {
-    return sized (latoRegular(), height);
+    return sized (latoRegular, height);
 }
+
 juce::Font NimbFonts::lyricalBold (float height)
 {
-    return sized (latoBold(), height);
+    return sized (latoBold, height);
 }
+
 juce::Font NimbFonts::didot (float height)
 {
-    return sized (gfsDidot(), height);
+    return sized (gfsDidot, height);
 }
+
 juce::Font NimbFonts::cjk (float height)
 {
     // JUCE sizes a font by its whole line (ascender + descender). Noto Sans
@@ -60,7 +58,7 @@ juce::Font NimbFonts::cjk (float height)
     // Chinese glyphs would come out a fifth smaller than the English ones
     // beside them. Scaling by the ratio gives both the same em size.
     constexpr float cjkLinePerLatinLine = 1.448f / 1.2f;
-    return sized (cjkSubset(), height * cjkLinePerLatinLine);
+    return sized (cjkSubset, height * cjkLinePerLatinLine);
 }
 
 bool NimbFonts::needsCjk (const juce::String& text) noexcept

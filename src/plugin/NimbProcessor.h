@@ -196,7 +196,10 @@ private:
     std::array<Snapshot, 2> comparisons;
     std::vector<Snapshot> undoStack, redoStack;
     Snapshot gestureStart;
-    int gestureDepth = 0;
+    /** Open gestures; atomic because a state restore on a host thread resets it. */
+    std::atomic<int> gestureDepth { 0 };
+    /** The open gesture began while stateLock was busy: it records no step. */
+    std::atomic<bool> gestureLost { false };
     const juce::File libraryFile = NimbLibraryPreferences::file();
 
     int subBlockOffset = 0;

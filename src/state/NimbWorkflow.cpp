@@ -74,18 +74,29 @@ void NimbProcessor::parameterGestureChanged (int, bool starting)
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
-    const juce::ScopedLock sl (stateLock);
-    if (applyingChange)
+    // JUCE calls this holding the parameter's listener lock, and a host
+    // thread restoring the state holds stateLock while it writes parameters
+    // (taking that same listener lock): waiting for stateLock here could
+    // deadlock. When it is busy the gesture is counted but not recorded.
+    const juce::ScopedTryLock sl (stateLock);
+    if (sl.isLocked() && applyingChange)
         return;
+
     if (starting)
     {
-        if (gestureDepth++ == 0)
-            gestureStart = capture();
+        if (gestureDepth.fetch_add (1) == 0)
+        {
+            gestureLost.store (! sl.isLocked());
+            if (sl.isLocked())
+                gestureStart = capture();
+        }
+        return;
     }
-    else if (gestureDepth > 0 && --gestureDepth == 0)
-    {
+
+    int depth = gestureDepth.load();
+    while (depth > 0 && ! gestureDepth.compare_exchange_weak (depth, depth - 1)) {}
+    if (depth == 1 && ! gestureLost.exchange (false) && sl.isLocked())
         commitBefore (gestureStart);
-    }
 }
 
 void NimbProcessor::storeActiveSlot()

@@ -32,7 +32,7 @@ void NimbProcessor::restoreWorkflow (juce::XmlElement& root)
 {
     undoStack.clear();
     redoStack.clear();
-    gestureDepth = 0;
+    gestureDepth.store (0);
     comparisons = {};
 
     mixLocked.store (root.getBoolAttribute ("mixLocked", false));

@@ -1,5 +1,7 @@
 // The GUI tests' own main: JUCE's GUI layer is started once, and only when
 // tests actually run (listing them at build time needs no display).
+#include "state/NimbLibraryPreferences.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -9,11 +11,25 @@ namespace
 class GuiEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { gui.reset(); }
+    // Editors save the interface size into the user's library file; the
+    // tests keep theirs in a temporary folder.
+    void SetUp() override
+    {
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        folder.getFile().createDirectory();
+        NimbLibraryPreferences::setApplicationDataFolder (folder.getFile());
+    }
+
+    void TearDown() override
+    {
+        NimbLibraryPreferences::setApplicationDataFolder ({});
+        folder.getFile().deleteRecursively();
+        gui.reset();
+    }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    juce::TemporaryFile folder;
 };
 } // namespace
 

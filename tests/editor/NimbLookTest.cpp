@@ -172,3 +172,37 @@ TEST (NimbHelpPanel, PageButtonsViewportAndContent)
     help.setBounds (0, 0, 300, 300); // viewport narrower than 211
     EXPECT_EQ (help.content().getWidth(), 200);
 }
+
+namespace
+{
+float centreAlpha (const juce::String& name, const juce::NamedValueSet& properties, bool on)
+{
+    NimbLook look;
+    juce::TextButton button;
+    button.setName (name);
+    button.getProperties() = properties;
+    button.setToggleState (on, juce::dontSendNotification);
+    button.setSize (120, 40);
+    juce::Image image (juce::Image::ARGB, 120, 40, true);
+    juce::Graphics g (image);
+    look.drawButtonBackground (g, button, juce::Colours::red, false, false);
+    return image.getPixelAt (60, 20).getFloatAlpha();
+}
+} // namespace
+
+// Button styles are chosen by the first matching rule: a footer tab at rest
+// draws nothing, and a control on a detail panel is an outlined pill even
+// when its name would otherwise pick the solid Freeze style.
+TEST (NimbLookButtons, StylesFollowTheRuleOrder)
+{
+    juce::NamedValueSet none, footer, light;
+    footer.set ("footer", true);
+    light.set ("lightSurface", true);
+
+    EXPECT_GT (centreAlpha ("freeze", none, false), 0.6f);
+    EXPECT_LT (centreAlpha ("freeze", light, true), 0.3f);
+    EXPECT_EQ (centreAlpha ("wetSolo", footer, false), 0.0f);
+    EXPECT_GT (centreAlpha ("wetSolo", footer, true), 0.0f);
+    EXPECT_GT (centreAlpha ("compareA", none, false), 0.0f);
+    EXPECT_EQ (centreAlpha ("pluginInfo", none, true), 0.0f) << "only a ring";
+}

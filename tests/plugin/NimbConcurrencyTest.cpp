@@ -6,8 +6,9 @@
 #include <thread>
 
 // The held-audio hand-over under load: an audio thread processes blocks
-// while the message thread freezes, reads, restores, switches slots and
-// saves and restores the state. The audio thread must never allocate or
+// while the message thread freezes, reads, restores, switches slots, drags a
+// knob and saves and restores the state, and a host thread saves and
+// restores the state too. The audio thread must never allocate or
 // free, and (under scripts/tsan) nothing may race.
 
 TEST (NimbConcurrency, MessageThreadWorkWhileAudioRuns)
@@ -42,6 +43,19 @@ TEST (NimbConcurrency, MessageThreadWorkWhileAudioRuns)
         return state;
     };
 
+    // A host saving and restoring the project on a thread of its own while
+    // the user drags knobs: no lock-order inversion may exist between them.
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            const auto state = encodedState();
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+    auto& space = *p.parameters.getParameter ("space");
+
     int heldReads = 0;
     for (int i = 0; i < 400; ++i)
     {
@@ -62,6 +76,9 @@ TEST (NimbConcurrency, MessageThreadWorkWhileAudioRuns)
             const auto state = encodedState();
             p.setStateInformation (state.getData(), (int) state.getSize());
         }
+        space.beginChangeGesture();
+        space.setValueNotifyingHost ((float) (i % 10) / 10.0f);
+        space.endChangeGesture();
         const int target = blocks.load() + 2;
         while (blocks.load() < target)
             std::this_thread::yield();
@@ -69,6 +86,7 @@ TEST (NimbConcurrency, MessageThreadWorkWhileAudioRuns)
 
     stop.store (true);
     audio.join();
+    host.join();
     EXPECT_GT (heldReads, 50);
     EXPECT_EQ (audioAllocations, 0u);
     EXPECT_EQ (audioFrees, 0u);

@@ -1,0 +1,97 @@
+#include "NimbEditorTestHelpers.h"
+
+#include "state/NimbLibraryPreferences.h"
+
+namespace
+{
+void gesture (NimbProcessor& processor, const juce::String& id, float normalised)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+}
+} // namespace
+
+// Undo and Redo are enabled by what the processor can do, act on the
+// processor, and the editor shows the result at once.
+TEST (NimbEditorHeader, UndoRedoFollowTheProcessor)
+{
+    NimbProcessor processor;
+    NimbEditor editor (processor);
+    auto* undo = findChild<juce::Button> (editor, "undo");
+    auto* redo = findChild<juce::Button> (editor, "redo");
+    ASSERT_TRUE (undo != nullptr && redo != nullptr);
+    EXPECT_FALSE (undo->isEnabled());
+
+    const auto before = processor.parameterValue ("tone");
+    gesture (processor, "tone", 0.9f);
+    editor.timerCallback();
+    EXPECT_TRUE (undo->isEnabled());
+    EXPECT_FALSE (redo->isEnabled());
+
+    click (editor, "undo");
+    EXPECT_FLOAT_EQ (processor.parameterValue ("tone"), before);
+    EXPECT_FALSE (undo->isEnabled());
+    EXPECT_TRUE (redo->isEnabled());
+    click (editor, "redo");
+    EXPECT_NEAR (processor.parameterValue ("tone"), 0.9f, 1.0e-4f);
+}
+
+TEST (NimbEditorHeader, ComparisonAndMixLockButtons)
+{
+    NimbProcessor processor;
+    NimbEditor editor (processor);
+    click (editor, "compareB");
+    EXPECT_EQ (processor.comparisonSide.load(), 1);
+    EXPECT_TRUE (findChild<juce::Button> (editor, "compareB")->getToggleState());
+    EXPECT_FALSE (findChild<juce::Button> (editor, "compareA")->getToggleState());
+    EXPECT_EQ (findChild<juce::Button> (editor, "copyAB")->getButtonText(), "B > A");
+
+    click (editor, "compareA");
+    EXPECT_EQ (processor.comparisonSide.load(), 0);
+    EXPECT_EQ (findChild<juce::Button> (editor, "copyAB")->getButtonText(), "A > B");
+
+    click (editor, "mixLock");
+    EXPECT_TRUE (processor.mixLocked.load());
+    EXPECT_TRUE (findChild<juce::Button> (editor, "mixLock")->getToggleState());
+    click (editor, "mixLock");
+    EXPECT_FALSE (processor.mixLocked.load());
+}
+
+// The interface size is saved as the user's default; when that fails the
+// user is told and the new size still applies.
+TEST (NimbEditorHeader, InterfaceSizeIsSavedAsTheDefault)
+{
+    NimbProcessor processor;
+    NimbEditor editor (processor);
+    juce::StringArray warnings;
+    editor.warningHandler = [&] (const juce::String& m) { warnings.add (m); };
+
+    findChild<juce::ComboBox> (editor, "interfaceScale")->setSelectedId (150, juce::sendNotificationSync);
+    float stored = 0.0f;
+    juce::StringArray favourites;
+    NimbLibraryPreferences::read (NimbLibraryPreferences::file(), stored, favourites, 10);
+    EXPECT_FLOAT_EQ (stored, 1.5f);
+    EXPECT_TRUE (warnings.isEmpty());
+}
+
+TEST (NimbEditorHeader, FailedSaveWarnsAndKeepsTheSize)
+{
+    const auto usual = NimbLibraryPreferences::file().getParentDirectory().getParentDirectory().getParentDirectory();
+    const juce::TemporaryFile blocker; // a plain file where the folder should be
+    ASSERT_TRUE (blocker.getFile().replaceWithText ("not a folder"));
+    NimbLibraryPreferences::setApplicationDataFolder (blocker.getFile());
+
+    NimbProcessor processor;
+    NimbEditor editor (processor);
+    juce::StringArray warnings;
+    editor.warningHandler = [&] (const juce::String& m) { warnings.add (m); };
+    findChild<juce::ComboBox> (editor, "interfaceScale")->setSelectedId (85, juce::sendNotificationSync);
+    NimbLibraryPreferences::setApplicationDataFolder (usual);
+
+    EXPECT_EQ (warnings.size(), 1);
+    EXPECT_TRUE (warnings[0].isNotEmpty());
+    EXPECT_EQ (editor.getWidth(), 952);
+    EXPECT_FLOAT_EQ (processor.interfaceScale.load(), 0.85f);
+}
