@@ -121,10 +121,7 @@ void NimbEditor::refreshHeader()
     compareB.setToggleState (side == 1, juce::dontSendNotification);
     copyAB.setButtonText (side == 1 ? "B > A" : "A > B");
 
-    // Preset names, stepping and the factory groups arrive with the preset
-    // operations of the processor; until then the bar shows an unsaved sound.
-    presetMenu.setTooltip (nimbTip ("User preset. * indicates unsaved changes."));
-    presetMenu.setButtonText ("Unsaved preset" + NimbPresetMenuButton::arrowSuffix());
+    refreshPresetBar();
 }
 
 void NimbEditor::refreshAudition()

@@ -7,6 +7,7 @@
 #include "NimbHelpPanel.h"
 #include "NimbLook.h"
 #include "NimbPresetMenuButton.h"
+#include "NimbProcessorLibrary.h"
 #include "NimbStereoMeter.h"
 #include "NimbViewState.h"
 
@@ -54,8 +55,16 @@ public:
     juce::String footerStatus() const;
     /** Asks for a WAV file and renders the held scene into it. */
     void exportFreeze();
+    /** Opens the Load (false) or Save (true) preset dialog. */
+    void choosePreset (bool save);
+    /** Loads the previous (-1) or next (+1) preset in menu order. */
+    void stepPreset (int direction);
+    /** Shows or hides the preset browser, rebuilding it before it shows. */
+    void showPresetMenu();
     /** Renders the held scene into `file`; the result arrives in a message box. */
     void startExport (const juce::File& file);
+    void finishPresetDialog (bool save, const juce::File& file);
+    void refreshPresetBar();
 
     /** The hint line of the Refined Motion panel for the selected tab. */
     juce::String motionHint() const;
@@ -85,7 +94,6 @@ private:
     void changeView (std::function<void (NimbViewState&)> change);
     void showViewOnButtons();
     void toggleOverlay (juce::Component& overlay);
-    void togglePresetBrowser();
 
     // Layout and painting (NimbEditorLayout.cpp)
     void recolour (juce::Component& child, bool light);
@@ -163,9 +171,8 @@ private:
         learnMatch{ "Learn" };
     juce::ComboBox interfaceScaleBox;
 
-    // Place of the preset browser, filled by its own component later; it
-    // already takes part in layout and clicks.
-    juce::Component presetBrowser;
+    NimbProcessorLibrary presetLibrary{ processor };
+    NimbPresetBrowser presetBrowser{ presetLibrary, [this] { timerCallback(); } };
     std::unique_ptr<NimbStereoMeter> inputMeter, outputMeter;
     std::array<juce::TextButton, 3> routeButtons;
     std::unique_ptr<NimbActivity> activity;

@@ -133,18 +133,15 @@ void NimbEditor::buildKnobs()
 
 void NimbEditor::buildHeader()
 {
-    // Preset stepping, the browser's contents, saving and loading come with
-    // the preset operations of the processor; until then these stay disabled.
-    addButton (previousPreset, "previousPreset", "Previous preset in menu order", { 455, 45, 34, 38 }, [] {});
+    addButton (previousPreset, "previousPreset", "Previous preset in menu order", { 455, 45, 34, 38 },
+               [this] { stepPreset (-1); });
     previousPreset.setTitle ("Previous preset");
     addButton (presetMenu, "presetMenu", "Factory and user presets. * indicates unsaved changes.", { 492, 45, 219, 38 },
-               [this] { togglePresetBrowser(); });
-    addButton (nextPreset, "nextPreset", "Next preset in menu order", { 714, 45, 34, 38 }, [] {});
+               [this] { showPresetMenu(); });
+    addButton (nextPreset, "nextPreset", "Next preset in menu order", { 714, 45, 34, 38 }, [this] { stepPreset (1); });
     nextPreset.setTitle ("Next preset");
-    addButton (savePreset, "savePreset", "Save a user preset.", { 764, 45, 83, 38 }, [] {});
-    addButton (loadPreset, "loadPreset", "Load a user preset.", { 857, 45, 83, 38 }, [] {});
-    for (auto* b : { &previousPreset, &nextPreset, &savePreset, &loadPreset })
-        b->setEnabled (false);
+    addButton (savePreset, "savePreset", "Save a user preset.", { 764, 45, 83, 38 }, [this] { choosePreset (true); });
+    addButton (loadPreset, "loadPreset", "Load a user preset.", { 857, 45, 83, 38 }, [this] { choosePreset (false); });
 
     addButton (brandAbout, "brandAbout", "About NIMB / version and product information", { 953, 46, 105, 30 },
                [this] { toggleOverlay (aboutPanel); });

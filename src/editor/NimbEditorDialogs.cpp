@@ -1,6 +1,8 @@
-// The editor's file dialogs (scene export) and the warning boxes that report
-// what the processor refused.
+// The editor's file dialogs (presets, scene export), preset stepping, the
+// preset bar, and the warning boxes that report what the processor refused.
 #include "NimbEditor.h"
+
+#include "text/NimbTooltips.h"
 
 namespace
 {
@@ -56,4 +58,62 @@ void NimbEditor::startExport (const juce::File& file)
                                    warn (result.getErrorMessage());
                                safe->timerCallback();
                            });
+}
+
+void NimbEditor::choosePreset (bool save)
+{
+    if (fileChooser != nullptr) // one dialog at a time
+        return;
+    fileChooser = std::make_unique<juce::FileChooser> (
+        save ? "Save Veltra Nimb preset" : "Load Veltra Nimb preset",
+        save ? documents().getChildFile ("My Nimb.nimbpreset") : documents(), "*.nimbpreset");
+    const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting
+                            : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    fileChooser->launchAsync (
+        flags,
+        [safe = juce::Component::SafePointer<NimbEditor> (this), save] (const juce::FileChooser& chooser)
+        {
+            if (safe == nullptr)
+                return;
+            const auto file = chooser.getResult();
+            safe->fileChooser.reset();
+            safe->finishPresetDialog (save, file);
+        });
+}
+
+void NimbEditor::finishPresetDialog (bool save, const juce::File& file)
+{
+    if (file != juce::File())
+    {
+        const auto result = save ? processor.savePreset (file) : processor.loadPreset (file, true);
+        if (result.failed())
+            warn (result.getErrorMessage());
+    }
+    timerCallback();
+}
+
+void NimbEditor::stepPreset (int direction)
+{
+    const auto result = processor.stepPreset (direction);
+    if (result.failed())
+        warn (result.getErrorMessage());
+    timerCallback();
+}
+
+void NimbEditor::refreshPresetBar()
+{
+    presetMenu.setButtonText (processor.presetDisplayName() + NimbPresetMenuButton::arrowSuffix());
+
+    juce::String tip = "User preset. * indicates unsaved changes.";
+    const auto index = processor.selectedPreset.load();
+    if (index >= 0)
+    {
+        const auto n = nimbClampPresetIndex (index);
+        for (const auto& group : nimbPresetGroups())
+            if (std::find (group.indices.begin(), group.indices.end(), n) != group.indices.end())
+                tip = juce::String (group.name) + " / " + nimbFactoryPresets()[(size_t) n].family +
+                      ". Starting point; adjust to your recording.";
+    }
+    presetMenu.setTooltip (nimbTip (tip));
 }

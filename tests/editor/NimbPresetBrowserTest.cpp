@@ -1,5 +1,6 @@
 #include "editor/NimbPresetBrowser.h"
 #include "state/NimbFactoryPresets.h"
+#include "state/NimbLibraryPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -229,4 +230,36 @@ TEST_F (BrowserFixture, LoadingReportsFailuresAndClosesOnSuccess)
     EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (browser.isVisible());
     EXPECT_FALSE (browser.keyPressed (juce::KeyPress ('a')));
+}
+
+#include "NimbEditorTestHelpers.h"
+
+// The browser and the preset bar on the real processor.
+TEST (NimbEditorPresets, MenuStepsAndBrowserUseTheProcessor)
+{
+    NimbProcessor p;
+    NimbEditor editor (p);
+    auto* menu = findChild<juce::Button> (editor, "presetMenu");
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (menu->getButtonText().startsWith ("Unsaved preset"));
+
+    click (editor, "nextPreset"); // nothing loaded: the first entry in menu order
+    EXPECT_TRUE (menu->getButtonText().startsWith ("Moonlit Keys"));
+    EXPECT_TRUE (menu->getTooltip().startsWith ("Piano / Veil. Starting point; adjust to your recording."));
+    click (editor, "previousPreset"); // wraps around to the last, "Abyss"
+    EXPECT_TRUE (menu->getButtonText().startsWith ("Abyss")) << menu->getButtonText();
+    EXPECT_EQ (p.selectedPreset.load(), 2);
+
+    auto* browser = findChild<NimbPresetBrowser> (editor, "presetBrowser");
+    ASSERT_NE (browser, nullptr);
+    click (editor, "presetMenu");
+    EXPECT_TRUE (browser->isVisible());
+    ASSERT_NE (browser->list().selection(), nullptr);
+    EXPECT_EQ (browser->list().selection()->index, 2); // the loaded preset is selected
+
+    browser->toggleFavourite (browser->list().selectedRow());
+    EXPECT_TRUE (p.isFavourite ("factory:2"));
+    EXPECT_TRUE (NimbLibraryPreferences::file().loadFileAsString().contains ("factory:2"));
+    click (editor, "presetMenu");
+    EXPECT_FALSE (browser->isVisible());
 }
