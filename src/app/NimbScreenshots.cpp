@@ -127,6 +127,10 @@ int main (int argc, char** argv)
             ok &= save (snapshot (editor), dir.getChildFile (juce::String (file) + ".png"));
             click (editor, "navHome");
         }
+        click (editor, "nextPreset");
+        click (editor, "presetMenu");
+        ok &= save (snapshot (editor), dir.getChildFile ("preset-browser.png"));
+        click (editor, "presetMenu");
         processor.setValue ("refined", 0.0f);
         processor.setValue ("tremoloEnabled", 0.0f);
         editor.timerCallback();
