@@ -110,10 +110,8 @@ void NimbEditor::refreshPresetBar()
     if (index >= 0)
     {
         const auto n = nimbClampPresetIndex (index);
-        for (const auto& group : nimbPresetGroups())
-            if (std::find (group.indices.begin(), group.indices.end(), n) != group.indices.end())
-                tip = juce::String (group.name) + " / " + nimbFactoryPresets()[(size_t) n].family +
-                      ". Starting point; adjust to your recording.";
+        tip = NimbPresetList::groupOf (n) + " / " + nimbFactoryPresets()[(size_t) n].family +
+              ". Starting point; adjust to your recording.";
     }
     presetMenu.setTooltip (nimbTip (tip));
 }

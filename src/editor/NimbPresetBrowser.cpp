@@ -29,6 +29,7 @@ NimbPresetBrowser::NimbPresetBrowser (Library& l, std::function<void()> loaded)
     search.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xffa8d2cc));
     search.setFont (lyrical (14.0f));
     search.onTextChange = [this] { filter(); };
+    search.onEscapeKey = [this] { setVisible (false); }; // the search box takes Escape before the panel
 
     category.setName ("presetCategory");
     category.addItem ("All sounds", NimbPresetList::allSounds);

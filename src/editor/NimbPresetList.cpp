@@ -2,9 +2,7 @@
 
 #include "../state/NimbFactoryPresets.h"
 
-namespace
-{
-juce::String groupOf (int preset)
+juce::String NimbPresetList::groupOf (int preset)
 {
     for (const auto& group : nimbPresetGroups())
         if (std::find (group.indices.begin(), group.indices.end(), preset) != group.indices.end())
@@ -12,13 +10,16 @@ juce::String groupOf (int preset)
     return "Factory";
 }
 
+namespace
+{
+
 NimbPresetList::Entry factoryEntry (int n)
 {
     const auto& preset = nimbFactoryPresets()[(size_t) n];
     NimbPresetList::Entry e;
     e.index = n;
     e.name = preset.name;
-    e.category = groupOf (n) + " / " + nimbPresetFamilies()[(size_t) preset.familyIndex].mood;
+    e.category = NimbPresetList::groupOf (n) + " / " + nimbPresetFamilies()[(size_t) preset.familyIndex].mood;
     e.description = nimbPresetDescription (n);
     e.key = "factory:" + juce::String (n);
     return e;

@@ -48,6 +48,9 @@ public:
     void select (int row) noexcept { selected = row >= 0 && row < (int) filtered.size() ? row : -1; }
     const Entry* selection() const noexcept { return selected >= 0 ? &filtered[(size_t) selected] : nullptr; }
 
+    /** The name of the group that lists a factory preset ("Factory" if none does). */
+    static juce::String groupOf (int preset);
+
     /** The category box's items after "All sounds": the group names. */
     static juce::StringArray groupNames();
 
