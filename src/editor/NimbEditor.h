@@ -57,13 +57,16 @@ public:
     void exportFreeze();
     /** Opens the Load (false) or Save (true) preset dialog. */
     void choosePreset (bool save);
+    /** What the preset dialog does with its answer: saves or loads (moving
+        the file to the top of the recent list) a chosen file, reports a
+        failure, and refreshes the displays; no file changes nothing. */
+    void finishPresetDialog (bool save, const juce::File& file);
     /** Loads the previous (-1) or next (+1) preset in menu order. */
     void stepPreset (int direction);
     /** Shows or hides the preset browser, rebuilding it before it shows. */
     void showPresetMenu();
     /** Renders the held scene into `file`; the result arrives in a message box. */
     void startExport (const juce::File& file);
-    void finishPresetDialog (bool save, const juce::File& file);
     void refreshPresetBar();
 
     /** The hint line of the Refined Motion panel for the selected tab. */

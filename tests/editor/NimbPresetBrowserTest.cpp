@@ -263,3 +263,25 @@ TEST (NimbEditorPresets, MenuStepsAndBrowserUseTheProcessor)
     click (editor, "presetMenu");
     EXPECT_FALSE (browser->isVisible());
 }
+
+// The Load/Save dialogs' answers, without the native dialog.
+TEST (NimbEditorPresets, DialogAnswersSaveAndLoadUserPresets)
+{
+    NimbProcessor p;
+    NimbEditor editor (p);
+    auto* menu = findChild<juce::Button> (editor, "presetMenu");
+    const juce::TemporaryFile first ("First.nimbpreset"), second ("Second.nimbpreset");
+
+    editor.finishPresetDialog (true, juce::File()); // cancelled: nothing happens
+    EXPECT_TRUE (menu->getButtonText().startsWith ("Unsaved preset"));
+
+    editor.finishPresetDialog (true, first.getFile());
+    editor.finishPresetDialog (true, second.getFile());
+    EXPECT_TRUE (menu->getButtonText().startsWith (second.getFile().getFileNameWithoutExtension()));
+    EXPECT_TRUE (menu->getTooltip().startsWith ("User preset. * indicates unsaved changes."));
+
+    editor.finishPresetDialog (false, first.getFile()); // the dialog's load moves it to the top
+    EXPECT_EQ (p.currentPresetFile(), first.getFile().getFullPathName());
+    EXPECT_EQ (p.recentPresetFiles()[0], first.getFile().getFullPathName());
+    EXPECT_TRUE (menu->getButtonText().startsWith (first.getFile().getFileNameWithoutExtension()));
+}
