@@ -80,10 +80,11 @@ void NimbEditor::updateActivity()
     exportScene.setEnabled (held && !exportRunning);
     exportScene.setButtonText (exportRunning ? "Exporting..." : "Export scene");
     freezeButton.setTooltip (
-        nimbTip (clip != nullptr ? "Captured " + juce::String ((double) clip->length / clip->sampleRate, 2) +
-                                       " seconds. Source audio is saved with your project and user presets."
-                                 : "Freeze captures the recent input. If there is no audio yet, it waits for the "
-                                   "next processing block."));
+        nimbTip (clip != nullptr && clip->sampleRate > 0.0
+                     ? "Captured " + juce::String ((double) clip->length / clip->sampleRate, 2) +
+                           " seconds. Source audio is saved with your project and user presets."
+                     : "Freeze captures the recent input. If there is no audio yet, it waits for the "
+                       "next processing block."));
 
     for (size_t i = 0; i < routeButtons.size(); ++i)
     {
