@@ -1,6 +1,9 @@
 #include "NimbEditor.h"
 
+#include "../state/NimbFactoryPresets.h"
 #include "text/NimbTooltips.h"
+
+#include <algorithm>
 
 #include <NimbBinaryData.h>
 
@@ -121,7 +124,31 @@ void NimbEditor::refreshHeader()
     compareB.setToggleState (side == 1, juce::dontSendNotification);
     copyAB.setButtonText (side == 1 ? "B > A" : "A > B");
 
-    refreshPresetBar();
+    presetMenu.setTooltip (nimbTip (presetTip()));
+    presetMenu.setButtonText (processor.presetDisplayName() + NimbPresetMenuButton::arrowSuffix());
+}
+
+juce::String NimbEditor::presetTip() const
+{
+    const auto index = processor.selectedPreset.load();
+    if (index < 0)
+        return "User preset. * indicates unsaved changes.";
+
+    // A preset may sit in more than one group; the last one names it.
+    juce::String tip = "Factory and user presets. * indicates unsaved changes.";
+    for (const auto& group : nimbPresetGroups())
+        if (std::find (group.indices.begin(), group.indices.end(), index) != group.indices.end())
+            tip = juce::String (group.name) + " / " + nimbFactoryPresets()[(size_t) nimbClampPresetIndex (index)].name +
+                  ". Starting point; adjust to your recording.";
+    return tip;
+}
+
+void NimbEditor::stepPreset (int direction)
+{
+    const auto stepped = processor.stepPreset (direction);
+    if (stepped.failed())
+        showWarning (stepped.getErrorMessage());
+    timerCallback();
 }
 
 void NimbEditor::refreshAudition()

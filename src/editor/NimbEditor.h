@@ -61,13 +61,10 @@ public:
         the file to the top of the recent list) a chosen file, reports a
         failure, and refreshes the displays; no file changes nothing. */
     void finishPresetDialog (bool save, const juce::File& file);
-    /** Loads the previous (-1) or next (+1) preset in menu order. */
-    void stepPreset (int direction);
     /** Shows or hides the preset browser, rebuilding it before it shows. */
     void showPresetMenu();
     /** Renders the held scene into `file`; the result arrives in a message box. */
     void startExport (const juce::File& file);
-    void refreshPresetBar();
 
     /** The hint line of the Refined Motion panel for the selected tab. */
     juce::String motionHint() const;
@@ -101,6 +98,8 @@ private:
     // Layout and painting (NimbEditorLayout.cpp)
     void recolour (juce::Component& child, bool light);
     void chooseInterfaceScale();
+    void stepPreset (int direction);
+    juce::String presetTip() const;
     void refreshHeader();
     void refreshFreeze();
     void refreshAudition();
@@ -115,7 +114,6 @@ private:
     void layoutActivityControls();
     void paintActivity (juce::Graphics&);
 
-    static void warn (const juce::String& message);
 
     // Detail panels (NimbEditorPanels.cpp, NimbEditorPanelPaint.cpp)
     template <typename Type> Type& own();

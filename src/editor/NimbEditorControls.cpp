@@ -285,7 +285,7 @@ void NimbEditor::buildPlaceholders()
     buildDetailPanels();
     buildActivityControls();
 
-    presetBrowser.setName ("presetBrowser");
+    presetBrowser.showError = [this] (const juce::String& message) { showWarning (message); };
     addChildComponent (presetBrowser);
     place (presetBrowser, { 492, 87, 588, 542 });
     addChildComponent (helpPanel);

@@ -1,8 +1,5 @@
-// The editor's file dialogs (presets, scene export), preset stepping, the
-// preset bar, and the warning boxes that report what the processor refused.
+// The editor's file dialogs: Load/Save preset and the scene export.
 #include "NimbEditor.h"
-
-#include "text/NimbTooltips.h"
 
 namespace
 {
@@ -11,11 +8,6 @@ juce::File documents()
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 } // namespace
-
-void NimbEditor::warn (const juce::String& message)
-{
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Veltra Nimb", message);
-}
 
 void NimbEditor::exportFreeze()
 {
@@ -55,7 +47,7 @@ void NimbEditor::startExport (const juce::File& file)
                                        "Scene exported: 8 seconds held, then up to 12 seconds for the natural tail. "
                                        "The 20-second file may become quiet sooner.");
                                else
-                                   warn (result.getErrorMessage());
+                                   safe->showWarning (result.getErrorMessage());
                                safe->timerCallback();
                            });
 }
@@ -88,30 +80,7 @@ void NimbEditor::finishPresetDialog (bool save, const juce::File& file)
     {
         const auto result = save ? processor.savePreset (file) : processor.loadPreset (file, true);
         if (result.failed())
-            warn (result.getErrorMessage());
+            showWarning (result.getErrorMessage());
     }
     timerCallback();
-}
-
-void NimbEditor::stepPreset (int direction)
-{
-    const auto result = processor.stepPreset (direction);
-    if (result.failed())
-        warn (result.getErrorMessage());
-    timerCallback();
-}
-
-void NimbEditor::refreshPresetBar()
-{
-    presetMenu.setButtonText (processor.presetDisplayName() + NimbPresetMenuButton::arrowSuffix());
-
-    juce::String tip = "User preset. * indicates unsaved changes.";
-    const auto index = processor.selectedPreset.load();
-    if (index >= 0)
-    {
-        const auto n = nimbClampPresetIndex (index);
-        tip = NimbPresetList::groupOf (n) + " / " + nimbFactoryPresets()[(size_t) n].family +
-              ". Starting point; adjust to your recording.";
-    }
-    presetMenu.setTooltip (nimbTip (tip));
 }

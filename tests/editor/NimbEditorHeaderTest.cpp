@@ -95,3 +95,26 @@ TEST (NimbEditorHeader, FailedSaveWarnsAndKeepsTheSize)
     EXPECT_EQ (editor.getWidth(), 952);
     EXPECT_FLOAT_EQ (processor.interfaceScale.load(), 0.85f);
 }
+
+// The preset bar steps through the menu order and shows the loaded preset's
+// name and its group in the tooltip.
+TEST (NimbEditorHeader, PresetArrowsStepAndTheBarShowsThePreset)
+{
+    NimbProcessor processor;
+    NimbEditor editor (processor);
+    auto* menu = findChild<juce::Button> (editor, "presetMenu");
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (menu->getButtonText().startsWith (processor.presetDisplayName()));
+    EXPECT_TRUE (menu->getButtonText().endsWith (juce::String::fromUTF8 ("   ▾")));
+
+    click (editor, "nextPreset");
+    ASSERT_GE (processor.selectedPreset.load(), 0);
+    EXPECT_EQ (menu->getButtonText(), processor.presetDisplayName() + juce::String::fromUTF8 ("   ▾"));
+    EXPECT_TRUE (menu->getTooltip().contains ("Starting point; adjust to your recording.")) << menu->getTooltip();
+    EXPECT_TRUE (menu->getTooltip().contains ("\n")) << "with its Chinese line";
+
+    const auto first = processor.selectedPreset.load();
+    click (editor, "nextPreset");
+    click (editor, "previousPreset");
+    EXPECT_EQ (processor.selectedPreset.load(), first);
+}

@@ -118,3 +118,15 @@ TEST (NimbEditorWindow, StaticLayersAreRenderedOncePerSize)
     editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_EQ (editor.backdrop().renderCount(), 2);
 }
+
+// Without a decodable picture the window is the night fill under the shades
+// and captions, never garbage or a failure.
+TEST (NimbEditorWindow, MissingPictureLeavesTheNightFill)
+{
+    NimbBackdrop backdrop{ juce::Image() };
+    juce::Image image (juce::Image::RGB, 1120, 760, true);
+    juce::Graphics g (image);
+    backdrop.draw (g, image.getBounds());
+    EXPECT_EQ (image.getPixelAt (560, 370).getARGB(), juce::Colour (0xff10171d).getARGB()) << "between the shades";
+    EXPECT_EQ (backdrop.renderCount(), 1);
+}

@@ -245,7 +245,7 @@ TEST (NimbEditorPresets, MenuStepsAndBrowserUseTheProcessor)
 
     click (editor, "nextPreset"); // nothing loaded: the first entry in menu order
     EXPECT_TRUE (menu->getButtonText().startsWith ("Moonlit Keys"));
-    EXPECT_TRUE (menu->getTooltip().startsWith ("Piano / Veil. Starting point; adjust to your recording."));
+    EXPECT_TRUE (menu->getTooltip().startsWith ("Piano / Moonlit Keys. Starting point; adjust to your recording."));
     click (editor, "previousPreset"); // wraps around to the last, "Abyss"
     EXPECT_TRUE (menu->getButtonText().startsWith ("Abyss")) << menu->getButtonText();
     EXPECT_EQ (p.selectedPreset.load(), 2);
@@ -256,6 +256,17 @@ TEST (NimbEditorPresets, MenuStepsAndBrowserUseTheProcessor)
     EXPECT_TRUE (browser->isVisible());
     ASSERT_NE (browser->list().selection(), nullptr);
     EXPECT_EQ (browser->list().selection()->index, 2); // the loaded preset is selected
+
+    juce::StringArray warnings;
+    editor.warningHandler = [&warnings] (const juce::String& m) { warnings.add (m); };
+    p.rememberPreset (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Gone.nimbpreset"));
+    browser->refresh();
+    auto* results = findChild<juce::ListBox> (*browser, "presetResults");
+    results->selectRow (30);
+    browser->loadSelection(); // a recent file that is gone: reported, browser stays open
+    EXPECT_EQ (warnings.size(), 1);
+    EXPECT_TRUE (browser->isVisible());
+    results->selectRow (browser->list().loadedRow (2, {}));
 
     browser->toggleFavourite (browser->list().selectedRow());
     EXPECT_TRUE (p.isFavourite ("factory:2"));
@@ -279,6 +290,13 @@ TEST (NimbEditorPresets, DialogAnswersSaveAndLoadUserPresets)
     editor.finishPresetDialog (true, second.getFile());
     EXPECT_TRUE (menu->getButtonText().startsWith (second.getFile().getFileNameWithoutExtension()));
     EXPECT_TRUE (menu->getTooltip().startsWith ("User preset. * indicates unsaved changes."));
+
+    juce::StringArray warnings;
+    editor.warningHandler = [&warnings] (const juce::String& m) { warnings.add (m); };
+    const auto missing = first.getFile().getSiblingFile ("Missing.nimbpreset");
+    editor.finishPresetDialog (false, missing); // a failure is shown, the preset stays
+    EXPECT_EQ (warnings, juce::StringArray ("This is not a supported Veltra Nimb preset."));
+    EXPECT_TRUE (menu->getButtonText().startsWith (second.getFile().getFileNameWithoutExtension()));
 
     editor.finishPresetDialog (false, first.getFile()); // the dialog's load moves it to the top
     EXPECT_EQ (p.currentPresetFile(), first.getFile().getFullPathName());
