@@ -120,6 +120,8 @@ private:
     void showWhen (juce::Component&, juce::Rectangle<int> bounds, std::function<bool()> shown);
     juce::Slider& panelKnob (const juce::String& id, bool percent, const char* suffix, const char* tip,
                              juce::Rectangle<int> bounds, std::function<bool()> shown);
+    /** A knob of a section's short form with its label above; a null suffix
+        shows the value as a percentage. */
     void shortKnob (const juce::String& id, const char* label, const char* suffix, int x, std::function<bool()> shown);
     juce::Label& panelLabel (const juce::String& text, juce::Rectangle<int> bounds, float size,
                              std::function<bool()> shown);

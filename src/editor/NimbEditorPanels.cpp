@@ -62,7 +62,13 @@ void NimbEditor::shortKnob (const juce::String& id, const char* label, const cha
                             std::function<bool()> shown)
 {
     auto& knob = own<juce::Slider>();
-    detail (knob, id, label, suffix);
+    if (suffix != nullptr)
+        detail (knob, id, label, suffix);
+    else // shown as a percentage
+    {
+        addKnob (knob, id, label, true);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 22);
+    }
     showWhen (knob, { x, 287, 170, 130 }, shown);
     panelLabel (label, { x, 274, 170, 24 }, 11.0f, std::move (shown));
 }
@@ -168,7 +174,7 @@ void NimbEditor::buildSectionPanels()
     auto shortSpace = [this] { return viewState.sectionOpen[0] && !lastRefined; };
     shortKnob ("predelay", "Pre-delay", " ms", 304, shortSpace);
     shortKnob ("decay", "Tail bias", "", 558, shortSpace);
-    shortKnob ("width", "Stereo width", "", 812, shortSpace);
+    shortKnob ("width", "Stereo width", nullptr, 812, shortSpace);
 
     auto shortMotion = [this] { return viewState.sectionOpen[1] && !lastRefined; };
     shortKnob ("motionRate", "Free speed", " Hz", 500, shortMotion);

@@ -171,3 +171,20 @@ TEST (NimbDetailPanels, MotionHintFollowsTabAndRoute)
     editor.timerCallback();
     EXPECT_EQ (editor.motionHint(), "Refined mode only");
 }
+
+// Percent knobs show value x 100 and read typed numbers back the same way.
+TEST (NimbDetailPanels, PercentKnobsInBothForms)
+{
+    NimbProcessor p;
+    p.setValue ("width", 1.2f);
+    p.setValue ("refined", 0.0f);
+    NimbEditor editor (p);
+    ASSERT_EQ (named (editor, "width").size(), 2u); // the short form and the Room tab
+    for (auto* c : named (editor, "width"))
+    {
+        auto* knob = dynamic_cast<juce::Slider*> (c);
+        ASSERT_NE (knob, nullptr);
+        EXPECT_EQ (knob->getTextFromValue (1.2), "120 %");
+        EXPECT_NEAR (knob->getValueFromText ("85"), 0.85, 1.0e-9);
+    }
+}
