@@ -87,5 +87,62 @@ int main (int argc, char** argv)
         ok &= save (withTooltip (editor, "transform", { 140, 560 }), dir.getChildFile ("tooltip.png"));
         ok &= save (withTooltip (editor, "interfaceScale", { 1060, 730 }), dir.getChildFile ("tooltip-edge.png"));
     }
+    {
+        // Live feedback: a Flow on Tone, Follow on Drift, signal on the meters
+        // and a clip on the right output channel.
+        for (const auto& [id, value] : { std::pair{ "motion", 1.0f }, { "flow1Target", 3.0f }, { "flow1Depth", -0.5f },
+                                         { "followTarget", 5.0f }, { "followDepth", -0.5f }, { "drift", 15.0f },
+                                         { "shimmer", 0.4f }, { "filterOn", 1.0f } })
+            processor.setValue (id, value);
+        NimbEditor editor (processor);
+        const float peaks[]{ 0.5f, 0.3f, 0.8f, 1.0f };
+        for (int i = 0; i < 4; ++i)
+            processor.audition.channelPeaks[i] = peaks[i];
+        processor.modulationTotals[3] = 0.2f;
+        processor.audition.wetSolo = true;
+        ok &= save (snapshot (editor), dir.getChildFile ("activity.png"));
+    }
+    {
+        // Every detail panel, in Refined mode, then the Original short forms.
+        NimbEditor editor (processor);
+        const std::pair<const char*, std::vector<const char*>> tour[]{
+            { "panel-transform", { "navTransform" } },
+            { "panel-space-room", { "expand0" } },
+            { "panel-space-swell", { "expand0", "spaceTab1" } },
+            { "panel-motion-volume", { "expand1", "motionTab0" } },
+            { "panel-motion-flow", { "expand1", "motionTab1" } },
+            { "panel-motion-follow", { "expand1", "motionTab3" } },
+            { "panel-tone", { "expand2" } },
+            { "panel-shimmer", { "navShimmer" } },
+            { "panel-drift", { "navDrift" } },
+            { "panel-filter", { "navFinal0" } },
+            { "panel-echo", { "navFinal1" } },
+            { "panel-autopan", { "navFinal2" } },
+            { "panel-rhythm", { "navStutter" } },
+        };
+        for (const auto& [file, clicks] : tour)
+        {
+            for (auto* name : clicks)
+                click (editor, name);
+            ok &= save (snapshot (editor), dir.getChildFile (juce::String (file) + ".png"));
+            click (editor, "navHome");
+        }
+        click (editor, "nextPreset");
+        click (editor, "presetMenu");
+        ok &= save (snapshot (editor), dir.getChildFile ("preset-browser.png"));
+        click (editor, "presetMenu");
+        processor.setValue ("refined", 0.0f);
+        processor.setValue ("tremoloEnabled", 0.0f);
+        editor.timerCallback();
+        for (const auto& [file, name] : { std::pair{ "panel-original-space", "expand0" },
+                                          { "panel-original-motion", "expand1" },
+                                          { "panel-original-shimmer", "navShimmer" },
+                                          { "panel-stutter", "navStutter" } })
+        {
+            click (editor, name);
+            ok &= save (snapshot (editor), dir.getChildFile (juce::String (file) + ".png"));
+            click (editor, "navHome");
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -55,6 +55,8 @@ NimbEditor::~NimbEditor()
     removeMouseListener (this);
     stopTimer();
     sliderAttachments.clear();
+    for (auto& control : detailControls)
+        control->setLookAndFeel (nullptr);
     buttonAttachments.clear();
     choiceAttachments.clear();
     for (auto* knob :
@@ -94,6 +96,7 @@ void NimbEditor::showWarning (const juce::String& message)
 
 void NimbEditor::timerCallback()
 {
+    updateActivity();
     const auto refined = processor.parameterValue ("refined") > 0.5f;
     refinedButton.setButtonText (refined ? "Refined" : "Original");
     if (refined != lastRefined)
@@ -103,6 +106,7 @@ void NimbEditor::timerCallback()
         repaint();
     }
 
+    refreshDetailPanels();
     showViewOnButtons();
     refreshHeader();
     refreshAudition();

@@ -2,10 +2,13 @@
 
 #include "../plugin/NimbProcessor.h"
 #include "NimbAboutPanel.h"
+#include "NimbActivity.h"
 #include "NimbBackdrop.h"
 #include "NimbHelpPanel.h"
 #include "NimbLook.h"
 #include "NimbPresetMenuButton.h"
+#include "NimbProcessorLibrary.h"
+#include "NimbStereoMeter.h"
 #include "NimbViewState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,6 +49,25 @@ public:
 
     const NimbViewState& views() const noexcept { return viewState; }
     const NimbBackdrop& backdrop() const noexcept { return staticLayers; }
+    /** The latest activity snapshot; null before the first tick. */
+    const NimbActivity* activitySnapshot() const noexcept { return activity.get(); }
+    /** The footer status line ("CLIP", "Bypassed", "Matched ... dB", ...). */
+    juce::String footerStatus() const;
+    /** Asks for a WAV file and renders the held scene into it. */
+    void exportFreeze();
+    /** Opens the Load (false) or Save (true) preset dialog. */
+    void choosePreset (bool save);
+    /** What the preset dialog does with its answer: saves or loads (moving
+        the file to the top of the recent list) a chosen file, reports a
+        failure, and refreshes the displays; no file changes nothing. */
+    void finishPresetDialog (bool save, const juce::File& file);
+    /** Shows or hides the preset browser, rebuilding it before it shows. */
+    void showPresetMenu();
+    /** Renders the held scene into `file`; the result arrives in a message box. */
+    void startExport (const juce::File& file);
+
+    /** The hint line of the Refined Motion panel for the selected tab. */
+    juce::String motionHint() const;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -72,7 +94,6 @@ private:
     void changeView (std::function<void (NimbViewState&)> change);
     void showViewOnButtons();
     void toggleOverlay (juce::Component& overlay);
-    void togglePresetBrowser();
 
     // Layout and painting (NimbEditorLayout.cpp)
     void recolour (juce::Component& child, bool light);
@@ -82,6 +103,49 @@ private:
     void refreshHeader();
     void refreshFreeze();
     void refreshAudition();
+
+    // Live feedback (NimbEditorActivity.cpp)
+    void buildActivityControls();
+    std::array<juce::Button*, 10> moduleButtons() noexcept;
+    void updateActivity();
+    void showModulation();
+    void showModulation (juce::Slider& knob, int code, float scale);
+    void openRouteTarget (int route);
+    void layoutActivityControls();
+    void paintActivity (juce::Graphics&);
+
+
+    // Detail panels (NimbEditorPanels.cpp, NimbEditorPanelPaint.cpp)
+    template <typename Type> Type& own();
+    void showWhen (juce::Component&, juce::Rectangle<int> bounds, std::function<bool()> shown);
+    juce::Slider& panelKnob (const juce::String& id, bool percent, const char* suffix, const char* tip,
+                             juce::Rectangle<int> bounds, std::function<bool()> shown);
+    /** A knob of a section's short form with its label above; a null suffix
+        shows the value as a percentage. */
+    void shortKnob (const juce::String& id, const char* label, const char* suffix, int x, std::function<bool()> shown);
+    juce::Label& panelLabel (const juce::String& text, juce::Rectangle<int> bounds, float size,
+                             std::function<bool()> shown);
+    juce::ComboBox& panelChoice (const juce::String& id, const juce::StringArray& items, juce::Rectangle<int> bounds,
+                                 std::function<bool()> shown);
+    juce::Button& panelToggle (const juce::String& id, const char* text, juce::Rectangle<int> bounds,
+                               std::function<bool()> shown);
+    juce::TextButton& panelOnButton (const juce::String& id, juce::Rectangle<int> bounds, std::function<bool()> shown);
+    void panelTab (const juce::String& name, const char* text, const char* tip, juce::Rectangle<int> bounds,
+                   std::function<void()> select, std::function<bool()> shown);
+    void buildDetailPanels();
+    void buildTransformPanel();
+    void buildSectionPanels();
+    void buildMotionPanel();
+    void buildPitchPanels();
+    void buildFinalPanels();
+    void buildRhythmPanel();
+    void layoutDetailPanels();
+    void refreshDetailPanels();
+    juce::Component* findChild (const juce::String& name);
+    void paintDetailPanel (juce::Graphics&);
+    void paintTransformPanel (juce::Graphics&);
+    void paintSwellTab (juce::Graphics&);
+    void paintMotionTabs (juce::Graphics&);
 
     NimbProcessor& processor;
     NimbLook look;
@@ -110,9 +174,22 @@ private:
         learnMatch{ "Learn" };
     juce::ComboBox interfaceScaleBox;
 
-    // Places of the meters and the preset browser, filled by their own
-    // components later; they already take part in layout and clicks.
-    juce::Component inputMeter, outputMeter, presetBrowser;
+    NimbProcessorLibrary presetLibrary{ processor };
+    NimbPresetBrowser presetBrowser{ presetLibrary, [this] { timerCallback(); } };
+    std::unique_ptr<NimbStereoMeter> inputMeter, outputMeter;
+    std::array<juce::TextButton, 3> routeButtons;
+    std::unique_ptr<NimbActivity> activity;
+    /** The open preset or export dialog, if any. */
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // Detail-panel controls, each shown while its predicate holds.
+    std::vector<std::unique_ptr<juce::Component>> detailControls;
+    std::vector<std::pair<juce::Component*, std::function<bool()>>> detailVisibility;
+    std::vector<juce::Slider*> refinedOnly;
+    std::vector<juce::TextButton*> onButtons;
+    juce::ComboBox rhythmMode;
+    juce::Button* pitchLock = nullptr;
+    juce::Slider* repeatsKnob = nullptr;
     NimbHelpPanel helpPanel;
     NimbAboutPanel aboutPanel;
 
@@ -126,8 +203,12 @@ private:
     NimbViewState viewState;
     float interfaceScale = 1.0f;
     bool frozenHeld = false;
+    bool exportRunning = false;
+    float preserveLevel = 0.0f;
+    int clipCountdown = 0;
     juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };
     bool lastRefined = true;
+    bool lastTremolo = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbEditor)
 };

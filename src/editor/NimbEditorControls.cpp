@@ -133,19 +133,15 @@ void NimbEditor::buildKnobs()
 
 void NimbEditor::buildHeader()
 {
-    // Saving and loading open the preset dialogs, which come with the preset
-    // browser; until then those two stay disabled.
     addButton (previousPreset, "previousPreset", "Previous preset in menu order", { 455, 45, 34, 38 },
                [this] { stepPreset (-1); });
     previousPreset.setTitle ("Previous preset");
     addButton (presetMenu, "presetMenu", "Factory and user presets. * indicates unsaved changes.", { 492, 45, 219, 38 },
-               [this] { togglePresetBrowser(); });
+               [this] { showPresetMenu(); });
     addButton (nextPreset, "nextPreset", "Next preset in menu order", { 714, 45, 34, 38 }, [this] { stepPreset (1); });
     nextPreset.setTitle ("Next preset");
-    addButton (savePreset, "savePreset", "Save a user preset.", { 764, 45, 83, 38 }, [] {});
-    addButton (loadPreset, "loadPreset", "Load a user preset.", { 857, 45, 83, 38 }, [] {});
-    for (auto* b : { &savePreset, &loadPreset })
-        b->setEnabled (false);
+    addButton (savePreset, "savePreset", "Save a user preset.", { 764, 45, 83, 38 }, [this] { choosePreset (true); });
+    addButton (loadPreset, "loadPreset", "Load a user preset.", { 857, 45, 83, 38 }, [this] { choosePreset (false); });
 
     addButton (brandAbout, "brandAbout", "About NIMB / version and product information", { 953, 46, 105, 30 },
                [this] { toggleOverlay (aboutPanel); });
@@ -195,12 +191,11 @@ void NimbEditor::buildLeftColumn()
         "Freeze captures the recent input. If there is no audio yet, it waits for the next processing block."));
     place (freezeButton, { 55, 404, 168, 40 });
 
-    // Exporting comes with the scene export of the processor.
     addButton (
         exportScene, "exportScene",
         "Export a 20-second WAV: 8 seconds held + up to 12 seconds for the natural tail. The sound may fade before the "
         "file ends. 48 kHz / 24-bit WAV. Wet signal, Final Effects and Output included. Peak reduced only if needed.",
-        { 72, 448, 134, 26 }, [] {});
+        { 72, 448, 134, 26 }, [this] { exportFreeze(); });
     exportScene.setEnabled (false);
 }
 
@@ -287,14 +282,10 @@ void NimbEditor::buildFooter()
 
 void NimbEditor::buildPlaceholders()
 {
-    inputMeter.setName ("inputStereoMeter");
-    outputMeter.setName ("outputStereoMeter");
-    addAndMakeVisible (inputMeter);
-    addAndMakeVisible (outputMeter);
-    place (inputMeter, { 511, 714, 125, 35 });
-    place (outputMeter, { 647, 714, 125, 35 });
+    buildDetailPanels();
+    buildActivityControls();
 
-    presetBrowser.setName ("presetBrowser");
+    presetBrowser.showError = [this] (const juce::String& message) { showWarning (message); };
     addChildComponent (presetBrowser);
     place (presetBrowser, { 492, 87, 588, 542 });
     addChildComponent (helpPanel);

@@ -25,6 +25,8 @@ void NimbEditor::resized()
     }
     tooltipWindow.setTransform ({});
     navHome.setVisible (viewState.anyOpen());
+    layoutActivityControls();
+    layoutDetailPanels();
 
     for (auto& [child, design] : placements)
     {
@@ -75,7 +77,10 @@ void NimbEditor::paint (juce::Graphics& g)
     {
         const auto tall = lastRefined && (viewState.sectionOpen[0] || viewState.sectionOpen[1]);
         panel (g, { 256.0f, 235.0f, 824.0f, tall ? 245.0f : 212.0f });
+        paintDetailPanel (g);
     }
+
+    paintActivity (g);
 
     // The caption sits on the photograph's dark lake shore, where the Freeze
     // button's own dark slate text would vanish; Haze keeps it readable.

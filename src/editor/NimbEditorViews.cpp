@@ -30,7 +30,7 @@ void NimbEditor::toggleOverlay (juce::Component& overlay)
     {
         // One overlay at a time: help, about and the browser share the centre.
         for (auto* other : { static_cast<juce::Component*> (&helpPanel), static_cast<juce::Component*> (&aboutPanel),
-                             &presetBrowser })
+                             static_cast<juce::Component*> (&presetBrowser) })
             if (other != &overlay)
                 other->setVisible (false);
     }
@@ -43,13 +43,19 @@ void NimbEditor::toggleOverlay (juce::Component& overlay)
     }
 }
 
-void NimbEditor::togglePresetBrowser()
+void NimbEditor::showPresetMenu()
 {
     helpPanel.setVisible (false);
     const auto show = !presetBrowser.isVisible();
+    if (show)
+        presetBrowser.refresh(); // new recent files and the loaded preset
     presetBrowser.setVisible (show);
     if (show)
+    {
         presetBrowser.toFront (false);
+        if (presetBrowser.isShowing())
+            presetBrowser.grabKeyboardFocus();
+    }
 }
 
 void NimbEditor::mouseDown (const juce::MouseEvent& e)

@@ -1,0 +1,177 @@
+// The editor's live feedback: meters, module dots and hints, modulation
+// overlays on the knobs, the preserve and clip displays, Freeze and export
+// state, the route buttons and the footer status line.
+#include "NimbEditor.h"
+
+#include "NimbDrawing.h"
+#include "NimbPalette.h"
+#include "text/NimbTooltips.h"
+
+namespace
+{
+/** The knobs Flow and Follow can move: their destination code and the factor
+    from the destination's modulation units into the knob's own units. */
+struct ModulatedKnob
+{
+    const char* id;
+    int code;
+    float scale;
+};
+
+constexpr ModulatedKnob modulatedKnobs[]{
+    { "grainPosition", 1, 1.0f }, { "grainShape", 2, 1.0f }, { "tone", 3, 0.65f },
+    { "shimmer", 4, 0.6f },       { "drift", 5, 20.0f },     { "width", 6, 1.0f }
+};
+
+const juce::String modulationHint =
+    juce::String ("Teal arc: movement range; teal dot: current value; white "
+                  "pointer: your setting.\n") +
+    juce::String::fromUTF8 ("青色弧線是自動變化的範圍，小光點是現在的位置；白色指標是你設定的位置。");
+} // namespace
+
+void NimbEditor::buildActivityControls()
+{
+    inputMeter = std::make_unique<NimbStereoMeter> (processor.audition.channelPeaks[NimbAudition::inputLeft],
+                                                    processor.audition.channelPeaks[NimbAudition::inputRight], "IN");
+    outputMeter = std::make_unique<NimbStereoMeter> (processor.audition.channelPeaks[NimbAudition::outputLeft],
+                                                     processor.audition.channelPeaks[NimbAudition::outputRight], "OUT");
+    addAndMakeVisible (*inputMeter);
+    addAndMakeVisible (*outputMeter);
+    place (*inputMeter, { 511, 714, 125, 35 });
+    place (*outputMeter, { 647, 714, 125, 35 });
+
+    for (int i = 0; i < (int) routeButtons.size(); ++i)
+    {
+        auto& b = routeButtons[(size_t) i];
+        b.setButtonText ("View target");
+        addButton (b, "routeTarget" + juce::String (i), {}, { 886, 274, 155, 26 }, [this, i] { openRouteTarget (i); });
+        b.setVisible (false);
+    }
+}
+
+std::array<juce::Button*, 10> NimbEditor::moduleButtons() noexcept
+{
+    return { &navTransform, &sectionButtons[0], &sectionButtons[1], &sectionButtons[2], &navShimmer,
+             &navDrift,     &finalButtons[0],   &finalButtons[1],   &finalButtons[2],   &navStutter };
+}
+
+void NimbEditor::updateActivity()
+{
+    inputMeter->tick();
+    outputMeter->tick();
+    activity = std::make_unique<NimbActivity> (processor);
+
+    const auto buttons = moduleButtons();
+    for (size_t m = 0; m < buttons.size(); ++m)
+    {
+        buttons[m]->getProperties().set ("module", true);
+        buttons[m]->getProperties().set ("active", activity->active[m]);
+        buttons[m]->setTooltip (activity->moduleTooltip ((int) m));
+        buttons[m]->repaint();
+    }
+    showModulation();
+
+    const auto preserve = processor.protectPeak.exchange (0.0f);
+    preserveLevel = activity->wetAudible ? juce::jmax (preserveLevel * 0.82f, preserve) : 0.0f;
+    clipCountdown = processor.audition.clip.exchange (false) ? 90 : juce::jmax (clipCountdown - 1, 0);
+
+    const auto clip = processor.frozenClip();
+    const auto held = clip != nullptr && clip->length > 0;
+    exportScene.setEnabled (held && !exportRunning);
+    exportScene.setButtonText (exportRunning ? "Exporting..." : "Export scene");
+    freezeButton.setTooltip (
+        nimbTip (clip != nullptr && clip->sampleRate > 0.0
+                     ? "Captured " + juce::String ((double) clip->length / clip->sampleRate, 2) +
+                           " seconds. Source audio is saved with your project and user presets."
+                     : "Freeze captures the recent input. If there is no audio yet, it waits for the "
+                       "next processing block."));
+
+    for (size_t i = 0; i < routeButtons.size(); ++i)
+    {
+        const auto& route = activity->routes[i];
+        routeButtons[i].setEnabled (route.type != 0);
+        routeButtons[i].setTooltip (nimbTip ("View " + route.target + " and its modulation range."));
+    }
+}
+
+void NimbEditor::showModulation()
+{
+    for (const auto& k : modulatedKnobs)
+        for (auto* child : getChildren())
+            if (auto* knob = dynamic_cast<juce::Slider*> (child); knob != nullptr && knob->getName() == k.id)
+                showModulation (*knob, k.code, k.scale);
+}
+
+void NimbEditor::showModulation (juce::Slider& knob, int code, float scale)
+{
+    const auto low = activity->modLow[(size_t) code], high = activity->modHigh[(size_t) code];
+    const auto modulated = low != 0.0f || high != 0.0f;
+    const auto v = knob.getValue();
+    const auto proportion = [&knob, v, scale] (float offset)
+    {
+        const auto target = juce::jlimit (knob.getMinimum(), knob.getMaximum(), v + (double) (offset * scale));
+        return (float) knob.valueToProportionOfLength (target);
+    };
+    auto& properties = knob.getProperties();
+    properties.set ("modulated", modulated);
+    properties.set ("modLow", proportion (low));
+    properties.set ("modHigh", proportion (high));
+    properties.set ("modNow", proportion (activity->modNow[(size_t) code]));
+    const auto base = properties["baseTip"].toString();
+    knob.setTooltip (modulated ? base + "\n" + modulationHint : base);
+    knob.repaint();
+}
+
+void NimbEditor::openRouteTarget (int route)
+{
+    if (activity == nullptr)
+        return;
+    const auto type = activity->routes[(size_t) route].type;
+    changeView (
+        [type] (NimbViewState& v)
+        {
+            v.closeAll();
+            if (type == 1 || type == 2)
+                v.transformOpen = true;
+            else if (type == 3)
+                v.sectionOpen[2] = true;
+            else if (type == 4 || type == 5)
+                v.pitchView = type - 4;
+            else if (type == 6)
+                v.sectionOpen[0] = true;
+        });
+}
+
+void NimbEditor::layoutActivityControls()
+{
+    for (size_t i = 0; i < routeButtons.size(); ++i)
+        routeButtons[i].setVisible (viewState.sectionOpen[1] && lastRefined && viewState.motionTab == (int) i + 1);
+}
+
+juce::String NimbEditor::footerStatus() const
+{
+    if (activity == nullptr)
+        return {};
+    const auto& a = processor.audition;
+    if (clipCountdown > 0)
+        return "CLIP";
+    if (activity->bypassed)
+        return "Bypassed";
+    if (a.levelMatch.load())
+    {
+        const auto progress = a.learnProgress.load();
+        return progress >= 1.0f ? "Matched " + juce::String (a.appliedMatch.load(), 1) + " dB"
+                                : "Learn " + juce::String (juce::roundToInt (progress * 100.0f)) + "%";
+    }
+    if (a.wetSolo.load())
+        return "Wet only";
+    return {};
+}
+
+void NimbEditor::paintActivity (juce::Graphics& g)
+{
+    const auto status = footerStatus();
+    if (status.isNotEmpty())
+        text (g, status, { 399, 720, 108, 24 }, 11.0f,
+              clipCountdown > 0 ? juce::Colour (0xffffb39d) : NimbPalette::haze);
+}

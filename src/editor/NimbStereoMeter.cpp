@@ -1,0 +1,110 @@
+#include "NimbStereoMeter.h"
+
+#include "NimbDrawing.h"
+#include "NimbPalette.h"
+#include "text/NimbTooltips.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float fallPerSecond = 24.0f;     // the bar
+constexpr float holdFallPerSecond = 18.0f; // the hold marker, after its second
+constexpr double holdSeconds = 1.0;
+constexpr double clipSeconds = 3.0;
+constexpr double longestStep = 0.25; // a stalled editor never drops the bar at once
+
+double systemSeconds()
+{
+    return juce::Time::getMillisecondCounterHiRes() * 0.001;
+}
+
+float instantLevel (float magnitude)
+{
+    return magnitude > 0.0f ? juce::jmax (20.0f * std::log10 (magnitude), -90.0f) : -90.0f;
+}
+
+float proportion (float db)
+{
+    return juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f);
+}
+} // namespace
+
+NimbStereoMeter::NimbStereoMeter (std::atomic<float>& leftPeak, std::atomic<float>& rightPeak, const juce::String& name,
+                                  Clock c)
+    : meterName (name)
+    , clock (c ? std::move (c) : Clock (systemSeconds))
+{
+    channels[0].peak = &leftPeak;
+    channels[1].peak = &rightPeak;
+    setName (name == "IN" ? "inputStereoMeter" : "outputStereoMeter");
+    setTitle (name + " stereo peak meter");
+    setTooltip (nimbTip (name + " / independent L and R sample peaks in dBFS. Scale: -60 to 0 dBFS; peak hold 1 "
+                                "second; red clip indicator 3 seconds. This is not a LUFS or true-peak meter."));
+}
+
+void NimbStereoMeter::tick()
+{
+    const auto now = clock();
+    const auto dt = (float) (lastTick == 0.0 ? 1.0 / 30.0 : juce::jlimit (0.0, longestStep, now - lastTick));
+    lastTick = now;
+
+    for (auto& c : channels)
+    {
+        const auto v = c.peak->exchange (0.0f);
+        const auto i = std::isfinite (v) ? instantLevel (v) : 0.0f;
+        c.display = juce::jmax (i, c.display - fallPerSecond * dt);
+        if (i >= c.hold)
+        {
+            c.hold = i;
+            c.holdUntil = now + holdSeconds;
+        }
+        else if (now > c.holdUntil)
+            c.hold = juce::jmax (c.display, c.hold - holdFallPerSecond * dt);
+        if (!(v < 1.0f)) // a non-finite peak is an overload too
+            c.clipUntil = now + clipSeconds;
+    }
+    repaint();
+}
+
+void NimbStereoMeter::paint (juce::Graphics& g)
+{
+    using namespace NimbPalette;
+    g.setColour (haze);
+    g.setFont (lyrical (11.0f));
+    g.drawText (meterName, juce::Rectangle<int> (0, 5, 24, 24), juce::Justification::centredLeft, true);
+
+    const auto length = (float) getWidth() - 45.0f;
+    const auto tickA = (float) (int) (39.0f + 0.5f * length), tickB = (float) (int) (39.0f + 0.8f * length);
+    const auto now = clock();
+    const char* letters[]{ "L", "R" };
+    const float rows[]{ 9.0f, 22.0f };
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto& c = channels[ch];
+        const auto y = rows[ch];
+        g.setColour (haze.withAlpha (0.8f));
+        g.setFont (juce::Font (9.0f));
+        g.drawText (letters[ch], juce::Rectangle<float> (25.0f, y - 4.0f, 10.0f, 15.0f), juce::Justification::centred);
+
+        g.setColour (juce::Colour (0x44495963));
+        g.fillRoundedRectangle (39.0f, y, length, 5.0f, 2.0f);
+
+        g.setGradientFill (juce::ColourGradient::horizontal (juce::Colour (0xff8fbcb9), 39.0f, sand, 39.0f + length));
+        g.fillRoundedRectangle (39.0f, y, length * proportion (c.display), 5.0f, 2.0f);
+
+        if (c.hold > floorDb)
+        {
+            g.setColour (ivory);
+            g.fillRect (39.0f + length * proportion (c.hold) - 1.0f, y - 1.0f, 1.0f, 7.0f);
+        }
+
+        g.setColour (juce::Colours::black.withAlpha (0.2f));
+        g.drawVerticalLine ((int) tickA, y, y + 5.0f);
+        g.drawVerticalLine ((int) tickB, y, y + 5.0f);
+
+        g.setColour (now < c.clipUntil ? juce::Colour (0xfff2a38e) : juce::Colour (0x335d7581));
+        g.fillRoundedRectangle (39.0f + length + 3.0f, y, 3.0f, 5.0f, 1.0f);
+    }
+}
