@@ -96,6 +96,7 @@ void NimbEditor::showWarning (const juce::String& message)
 
 void NimbEditor::timerCallback()
 {
+    heldClip = processor.frozenClip();
     updateActivity();
     const auto refined = processor.parameterValue ("refined") > 0.5f;
     refinedButton.setButtonText (refined ? "Refined" : "Original");
@@ -163,8 +164,7 @@ void NimbEditor::refreshAudition()
 
 void NimbEditor::refreshFreeze()
 {
-    const auto clip = processor.frozenClip();
-    frozenHeld = clip != nullptr && clip->length > 0;
+    const auto frozenHeld = heldClip != nullptr && heldClip->length > 0;
     const auto on = processor.parameterValue ("freeze") > 0.5f;
     freezeButton.setButtonText (!on ? "FREEZE" : (frozenHeld ? "FREEZE / HELD" : "FREEZE / ARMED"));
     freezeCaption =

@@ -202,7 +202,8 @@ private:
 
     NimbViewState viewState;
     float interfaceScale = 1.0f;
-    bool frozenHeld = false;
+    /** The held audio, read once per tick (it takes the state and store locks). */
+    NimbClipPtr heldClip;
     bool exportRunning = false;
     float preserveLevel = 0.0f;
     int clipCountdown = 0;

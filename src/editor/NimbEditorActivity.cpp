@@ -75,7 +75,7 @@ void NimbEditor::updateActivity()
     preserveLevel = activity->wetAudible ? juce::jmax (preserveLevel * 0.82f, preserve) : 0.0f;
     clipCountdown = processor.audition.clip.exchange (false) ? 90 : juce::jmax (clipCountdown - 1, 0);
 
-    const auto clip = processor.frozenClip();
+    const auto& clip = heldClip;
     const auto held = clip != nullptr && clip->length > 0;
     exportScene.setEnabled (held && !exportRunning);
     exportScene.setButtonText (exportRunning ? "Exporting..." : "Export scene");
