@@ -43,3 +43,16 @@ static void editorStaticLayers (benchmark::State& state)
     }
 }
 BENCHMARK (editorStaticLayers)->Arg (100)->Arg (150)->Unit (benchmark::kMillisecond);
+
+// One timer tick without painting: reading the processor, building the
+// activity snapshot and updating every control's state and texts.
+static void editorTick (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    NimbProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    NimbEditor editor (processor);
+    for (auto _ : state)
+        editor.timerCallback();
+}
+BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);

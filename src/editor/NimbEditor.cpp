@@ -112,7 +112,7 @@ void NimbEditor::timerCallback()
     refreshHeader();
     refreshAudition();
     refreshFreeze();
-    repaint();
+    repaintChangedAreas();
 }
 
 void NimbEditor::refreshHeader()

@@ -69,6 +69,13 @@ public:
     /** The hint line of the Refined Motion panel for the selected tab. */
     juce::String motionHint() const;
 
+    /** What each live area of the window's own painting shows now (footer
+        status, Freeze caption, the open panel's meters and previews); an
+        empty text for an area that is not showing. A tick repaints an area
+        only when its text differs from the one last painted. */
+    static constexpr size_t liveAreaCount = 7;
+    std::array<juce::String, liveAreaCount> liveAreaContents() const;
+
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -113,6 +120,7 @@ private:
     void openRouteTarget (int route);
     void layoutActivityControls();
     void paintActivity (juce::Graphics&);
+    void repaintChangedAreas();
 
 
     // Detail panels (NimbEditorPanels.cpp, NimbEditorPanelPaint.cpp)
@@ -208,6 +216,7 @@ private:
     float preserveLevel = 0.0f;
     int clipCountdown = 0;
     juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };
+    std::array<juce::String, liveAreaCount> shownLive;
     bool lastRefined = true;
     bool lastTremolo = false;
 

@@ -23,6 +23,16 @@ constexpr ModulatedKnob modulatedKnobs[]{
     { "shimmer", 4, 0.6f },       { "drift", 5, 20.0f },     { "width", 6, 1.0f }
 };
 
+/** Sets a property the look paints from; true when its value changed. */
+bool setProperty (juce::Component& c, const juce::Identifier& name, const juce::var& value)
+{
+    auto& properties = c.getProperties();
+    if (const auto* old = properties.getVarPointer (name); old != nullptr && *old == value)
+        return false;
+    properties.set (name, value);
+    return true;
+}
+
 const juce::String modulationHint =
     juce::String ("Teal arc: movement range; teal dot: current value; white "
                   "pointer: your setting.\n") +
@@ -65,9 +75,9 @@ void NimbEditor::updateActivity()
     for (size_t m = 0; m < buttons.size(); ++m)
     {
         buttons[m]->getProperties().set ("module", true);
-        buttons[m]->getProperties().set ("active", activity->active[m]);
+        if (setProperty (*buttons[m], "active", activity->active[m]))
+            buttons[m]->repaint();
         buttons[m]->setTooltip (activity->moduleTooltip ((int) m));
-        buttons[m]->repaint();
     }
     showModulation();
 
@@ -112,14 +122,15 @@ void NimbEditor::showModulation (juce::Slider& knob, int code, float scale)
         const auto target = juce::jlimit (knob.getMinimum(), knob.getMaximum(), v + (double) (offset * scale));
         return (float) knob.valueToProportionOfLength (target);
     };
-    auto& properties = knob.getProperties();
-    properties.set ("modulated", modulated);
-    properties.set ("modLow", proportion (low));
-    properties.set ("modHigh", proportion (high));
-    properties.set ("modNow", proportion (activity->modNow[(size_t) code]));
-    const auto base = properties["baseTip"].toString();
+    // Each property is set in turn: all four must be up to date.
+    auto changed = setProperty (knob, "modulated", modulated);
+    changed = setProperty (knob, "modLow", proportion (low)) || changed;
+    changed = setProperty (knob, "modHigh", proportion (high)) || changed;
+    changed = setProperty (knob, "modNow", proportion (activity->modNow[(size_t) code])) || changed;
+    const auto base = knob.getProperties()["baseTip"].toString();
     knob.setTooltip (modulated ? base + "\n" + modulationHint : base);
-    knob.repaint();
+    if (changed)
+        knob.repaint();
 }
 
 void NimbEditor::openRouteTarget (int route)

@@ -64,7 +64,26 @@ void NimbStereoMeter::tick()
         if (!(v < 1.0f)) // a non-finite peak is an overload too
             c.clipUntil = now + clipSeconds;
     }
-    repaint();
+
+    // A meter resting at the floor stays as it is: no repaint, no cost.
+    if (const auto showing = shown (now); showing != lastShown)
+    {
+        lastShown = showing;
+        repaint();
+    }
+}
+
+std::array<float, 6> NimbStereoMeter::shown (double now) const
+{
+    std::array<float, 6> s{};
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto& c = channels[ch];
+        s[ch * 3] = proportion (c.display);
+        s[ch * 3 + 1] = c.hold > floorDb ? proportion (c.hold) : -1.0f;
+        s[ch * 3 + 2] = now < c.clipUntil ? 1.0f : 0.0f;
+    }
+    return s;
 }
 
 void NimbStereoMeter::paint (juce::Graphics& g)

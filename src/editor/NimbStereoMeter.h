@@ -20,7 +20,8 @@ public:
     NimbStereoMeter (std::atomic<float>& leftPeak, std::atomic<float>& rightPeak, const juce::String& name,
                      Clock clock = {});
 
-    /** Consumes the peaks, updates the levels and repaints; once per editor tick. */
+    /** Consumes the peaks, updates the levels and repaints when what the
+        meter shows has changed; once per editor tick. */
     void tick();
     void paint (juce::Graphics&) override;
 
@@ -40,7 +41,11 @@ private:
         double clipUntil = 0.0;
     };
 
+    /** What the painting shows: bar, hold marker and clip lamp per channel. */
+    std::array<float, 6> shown (double now) const;
+
     std::array<Channel, 2> channels;
+    std::array<float, 6> lastShown{ -2.0f };
     juce::String meterName;
     Clock clock;
     double lastTick = 0.0;

@@ -32,3 +32,22 @@ inline void pressOn (NimbEditor& editor, juce::Component& target)
                                   juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     editor.mouseDown (event);
 }
+
+/** Catches repaint requests: JUCE tells a component's cached image about
+    every area invalidated in it, children's areas included. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add ({ 0, 0, 1 << 20, 1 << 20 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+};

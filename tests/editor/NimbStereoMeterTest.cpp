@@ -1,4 +1,4 @@
-#include "editor/NimbStereoMeter.h"
+#include "NimbEditorTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +94,31 @@ TEST_F (MeterFixture, ClipLampHoldsThreeSecondsFromTheLastOverload)
     left = 0.999f; // just below full scale is no clip
     meter.tick();
     EXPECT_FALSE (meter.clipLit (0));
+}
+
+// The meter repaints while what it shows moves and stays quiet at rest, so an
+// open window with silent audio costs nothing.
+TEST_F (MeterFixture, RepaintsOnlyWhileItsPictureChanges)
+{
+    auto* recorder = new RepaintRecorder;
+    meter.setVisible (true);
+    meter.setSize (125, 35);
+    meter.setCachedComponentImage (recorder); // the meter owns it
+    const auto repaintsDuring = [&] (double seconds)
+    {
+        recorder->areas.clear();
+        run (seconds);
+        return recorder->areas.getNumRectangles() > 0;
+    };
+
+    left = 0.5f;
+    EXPECT_TRUE (repaintsDuring (0.1));
+    EXPECT_TRUE (repaintsDuring (3.0)); // falling
+    run (3.0);                          // the hold marker reaches the floor
+    EXPECT_FALSE (repaintsDuring (5.0));
+
+    right = 0.0001f; // -80 dBFS: below the scale, nothing to show
+    EXPECT_FALSE (repaintsDuring (0.1));
+    right = 0.1f;
+    EXPECT_TRUE (repaintsDuring (0.1));
 }
