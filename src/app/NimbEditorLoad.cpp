@@ -7,6 +7,7 @@
 // window brings with it).
 #include "NimbMessagePump.h"
 #include "NimbRender.h"
+#include "NimbWindowManagerAtoms.h"
 #include "editor/NimbEditor.h"
 #include "state/NimbLibraryPreferences.h"
 
@@ -19,8 +20,6 @@
 #include <iostream>
 #include <pthread.h>
 #include <thread>
-
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -67,34 +66,6 @@ double xServerSeconds()
     }
     return -1.0;
 }
-
-/** A bare X server (Xvfb without a window manager) lacks the window-manager
-    atoms JUCE 7 asks for without creating them, and JUCE then sets a property
-    named by atom 0, which kills the process. This creates them and keeps the
-    connection open (the server forgets them when its last client leaves). */
-class WindowManagerAtoms
-{
-public:
-    WindowManagerAtoms()
-    {
-        if (display == nullptr)
-            return;
-        for (const auto* name :
-             { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
-               "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-               "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS" })
-            XInternAtom (display, name, False);
-        XSync (display, False);
-    }
-    ~WindowManagerAtoms()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-private:
-    ::Display* display = XOpenDisplay (nullptr);
-};
 
 /** Plays the demo phrase in a loop at real-time pace until stopped. */
 class AudioPlayer
@@ -183,7 +154,7 @@ int main (int argc, char** argv)
             return usage();
     }
 
-    WindowManagerAtoms atoms;
+    NimbWindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI gui;
     // The window saves its size into the library file; keep the user's own.
     juce::TemporaryFile library;

@@ -34,6 +34,7 @@ void NimbEditor::startExport (const juce::File& file)
 {
     exportRunning = true;
     exportScene.setButtonText ("Exporting...");
+    exportScene.setEnabled (false); // at once: a second click must not start a second export
     processor.exportScene (file,
                            [safe = juce::Component::SafePointer<NimbEditor> (this)] (juce::Result result)
                            {

@@ -54,7 +54,7 @@ void NimbEditor::showPresetMenu()
     {
         presetBrowser.toFront (false);
         if (presetBrowser.isShowing())
-            presetBrowser.grabKeyboardFocus();
+            presetBrowser.focusSearch();
     }
 }
 

@@ -30,6 +30,8 @@ NimbPresetBrowser::NimbPresetBrowser (Library& l, std::function<void()> loaded)
     search.setFont (lyrical (14.0f));
     search.onTextChange = [this] { filter(); };
     search.onEscapeKey = [this] { setVisible (false); }; // the search box takes Escape before the panel
+    search.onReturnKey = [this] { loadSelection(); };
+    search.addKeyListener (this); // Up and Down walk the results while typing
 
     category.setName ("presetCategory");
     category.addItem ("All sounds", NimbPresetList::allSounds);
@@ -253,6 +255,24 @@ void NimbPresetBrowser::resized()
     results.setBounds (18, 120, w - 36, h - 222);
     loadButton.setBounds (18, h - 36, 260, 27);
     favouriteButton.setBounds (291, h - 36, 279, 27);
+}
+
+void NimbPresetBrowser::focusSearch()
+{
+    if (search.isShowing())
+        search.grabKeyboardFocus();
+}
+
+bool NimbPresetBrowser::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto step = key == juce::KeyPress::downKey ? 1 : (key == juce::KeyPress::upKey ? -1 : 0);
+    const auto rows = (int) presets.shown().size();
+    if (step == 0 || rows == 0)
+        return false;
+    const auto row = juce::jlimit (0, rows - 1, presets.selectedRow() + step);
+    selectRow (row);
+    results.scrollToEnsureRowIsOnscreen (row);
+    return true;
 }
 
 bool NimbPresetBrowser::keyPressed (const juce::KeyPress& key)

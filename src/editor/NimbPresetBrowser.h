@@ -8,7 +8,7 @@
     presets and the recent user files, with favourite stars, a marker on the
     loaded preset, the selected preset's description and buttons to load it
     and to add or remove it as a favourite. */
-class NimbPresetBrowser : public juce::Component, public juce::ListBoxModel
+class NimbPresetBrowser : public juce::Component, public juce::ListBoxModel, private juce::KeyListener
 {
 public:
     using Entry = NimbPresetList::Entry;
@@ -32,6 +32,9 @@ public:
     NimbPresetBrowser (Library& library, std::function<void()> onLoaded);
 
     void refresh();
+    /** Puts the keyboard into the search box: typing searches at once, Up
+        and Down walk the results, Return loads, Escape closes. */
+    void focusSearch();
     void filter();
     void updateButtons();
     void loadSelection();
@@ -59,6 +62,8 @@ public:
 
 private:
     void selectRow (int row);
+    /** The search box's Up and Down keys. */
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
 
     Library& library;
     std::function<void()> onLoaded;

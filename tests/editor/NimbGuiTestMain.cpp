@@ -1,5 +1,6 @@
 // The GUI tests' own main: JUCE's GUI layer is started once, and only when
 // tests actually run (listing them at build time needs no display).
+#include "NimbWindowManagerAtoms.h"
 #include "state/NimbLibraryPreferences.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,8 @@ public:
     // tests keep theirs in a temporary folder.
     void SetUp() override
     {
+        // Some tests open real windows on the virtual display.
+        atoms = std::make_unique<NimbWindowManagerAtoms>();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         folder.getFile().createDirectory();
         NimbLibraryPreferences::setApplicationDataFolder (folder.getFile());
@@ -25,9 +28,11 @@ public:
         NimbLibraryPreferences::setApplicationDataFolder ({});
         folder.getFile().deleteRecursively();
         gui.reset();
+        atoms.reset();
     }
 
 private:
+    std::unique_ptr<NimbWindowManagerAtoms> atoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     juce::TemporaryFile folder;
 };
