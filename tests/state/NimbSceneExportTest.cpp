@@ -119,3 +119,50 @@ TEST (NimbSceneExport, ClosingThePluginDuringAnExportWritesNothing)
     EXPECT_FALSE (called);
     EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
+
+// A synced effect in the scene follows the host tempo captured when the
+// export starts: the live instance moving to another tempo meanwhile changes
+// nothing in the file, while a different captured tempo gives other audio.
+TEST (NimbSceneExport, SyncedEffectsUseTheTempoCapturedAtTheStart)
+{
+    juce::ScopedJuceInitialiser_GUI messages;
+    NimbTempFolder tmp;
+    NimbProcessor p;
+    NimbTestPlayHead head;
+    head.bpm = 60.0;
+    head.playing = true;
+    p.setPlayHead (&head);
+    for (const auto& [id, value] : { std::pair<const char*, float> { "stutterOn", 1.0f }, { "tremoloEnabled", 1.0f },
+                                     { "stutterSync", 1.0f }, { "stutterDepth", 1.0f } })
+        nimbSetParameter (p, id, value);
+    holdALoudTone (p);
+
+    const auto liveBlock = [&p] (double bpm, NimbTestPlayHead& h)
+    {
+        h.bpm = bpm;
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (block, midi);
+    };
+
+    std::optional<juce::Result> first;
+    p.exportScene (tmp / "first.wav", [&] (juce::Result r) { first = r; });
+    for (int i = 0; i < 20; ++i) // the host speeds up while the export runs
+        liveBlock (180.0, head);
+    ASSERT_TRUE (nimbPumpMessagesUntil ([&] { return first.has_value(); }, 120000));
+    ASSERT_TRUE (first->wasOk());
+
+    liveBlock (60.0, head);
+    ASSERT_TRUE (exportAndWait (p, tmp / "again.wav").value_or (juce::Result::fail ("timed out")).wasOk());
+    liveBlock (180.0, head);
+    ASSERT_TRUE (exportAndWait (p, tmp / "faster.wav").value_or (juce::Result::fail ("timed out")).wasOk());
+
+    juce::MemoryBlock a, b, c;
+    (tmp / "first.wav").loadFileAsData (a);
+    (tmp / "again.wav").loadFileAsData (b);
+    (tmp / "faster.wav").loadFileAsData (c);
+    EXPECT_GT (a.getSize(), 1000u);
+    EXPECT_TRUE (a == b);
+    EXPECT_FALSE (a == c);
+}
