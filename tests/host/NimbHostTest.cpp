@@ -1,5 +1,8 @@
 // Loads the built plug-in bundles the way a host does. Faults in the format
 // wrappers and in bus negotiation only show up here.
+#include "NimbMessagePump.h"
+#include "NimbWindowManagerAtoms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -191,11 +194,47 @@ TEST_P (NimbHost, ProcessesAudioSafely)
     plugin->releaseResources();
 }
 
+// The plug-in's window through the format's editor path, as a host opens
+// it: the editor's size, on the desktop for a while with audio running (the
+// plug-in's own 30 Hz timer ticking), then closed while the plug-in lives on.
+TEST_P (NimbHost, OpensItsEditorInAWindow)
+{
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    processOneBlock (*plugin);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1120);
+    EXPECT_EQ (editor->getHeight(), 760);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 30; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (block * 512 + i)));
+        plugin->processBlock (buffer, midi);
+        nimbPumpMessagesUntil ([] { return false; }, 20);
+    }
+    EXPECT_TRUE (editor->isShowing());
+    EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+
+    editor.reset();
+    nimbPumpMessagesUntil ([] { return false; }, 50);
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    processOneBlock (*plugin);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, NimbHost, ::testing::Values (std::string ("VST3"), std::string ("LV2")),
                           [] (const auto& info) { return info.param; });
 
 int main (int argc, char** argv)
 {
+    const NimbWindowManagerAtoms atoms; // the editor test opens real windows
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
