@@ -15,8 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
@@ -33,8 +33,6 @@ double seconds (clockid_t clock)
     return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
 }
 
-/** CPU seconds of the X server showing this display (Xvfb under xvfb-run),
-    or a negative number when it cannot be found. */
 /** A /proc file's text (their sizes read as 0, so read to the end). */
 juce::String procText (const juce::File& file)
 {
@@ -44,6 +42,8 @@ juce::String procText (const juce::File& file)
     return juce::String (text);
 }
 
+/** CPU seconds of the X server showing this display (Xvfb under xvfb-run),
+    or a negative number when it cannot be found. */
 double xServerSeconds()
 {
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
