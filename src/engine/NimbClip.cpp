@@ -69,6 +69,22 @@ bool readFrames (juce::InputStream& in, int length, std::vector<float>& target, 
     return true;
 }
 
+/** Only the characters of JUCE's base-64 form (digits, letters, '.', '+'),
+    checked byte by byte: text from a damaged file may hold invalid UTF-8,
+    and JUCE's character walk runs past the end of a lead byte that promises
+    more bytes than follow. */
+bool onlyBase64Bytes (const juce::String& text)
+{
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto c = (unsigned char) *p;
+        const auto letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (! letter && ! (c >= '0' && c <= '9') && c != '.' && c != '+')
+            return false;
+    }
+    return true;
+}
+
 /** JUCE's base-64 form starts with the byte count and a dot; a count larger
     than the text can carry would make the decoder reserve it anyway. */
 bool plausibleBase64 (const juce::String& text)
@@ -111,7 +127,7 @@ juce::String NimbClip::encode() const
 
 std::shared_ptr<NimbClip> NimbClip::decode (const juce::String& text)
 {
-    if (text.isEmpty() || text.length() >= maximumTextLength || ! plausibleBase64 (text))
+    if (text.isEmpty() || ! onlyBase64Bytes (text) || text.length() >= maximumTextLength || ! plausibleBase64 (text))
         return nullptr;
 
     juce::MemoryBlock compressed;

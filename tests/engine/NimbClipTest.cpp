@@ -75,7 +75,8 @@ TEST (NimbClip, HostileTextsDecodeToNull)
     for (const char* name : { "truncated.txt", "wrong_version.txt", "nan_sample.txt", "sample_too_loud.txt",
                               "onset_out_of_range.txt", "rate_too_low.txt", "rate_too_high.txt", "rate_nan.txt",
                               "length_zero.txt", "length_over_capacity.txt", "huge_declared_payload.txt",
-                              "negative_declared_payload.txt", "not_zlib.txt", "empty_stream.txt" })
+                              "negative_declared_payload.txt", "not_zlib.txt", "empty_stream.txt", "invalid_utf8_tail.txt",
+                              "invalid_utf8_only.txt" })
     {
         const auto text = fixture (name);
         ASSERT_TRUE (text.isNotEmpty()) << name;
