@@ -67,14 +67,16 @@ double xServerSeconds()
     return -1.0;
 }
 
-/** Plays the demo phrase in a loop at real-time pace until stopped. */
+/** Plays the demo phrase (or silence) in a loop at real-time pace until stopped. */
 class AudioPlayer
 {
 public:
-    explicit AudioPlayer (NimbProcessor& p)
+    AudioPlayer (NimbProcessor& p, bool silent)
         : processor (p)
         , phrase (NimbRender::demoPhrase (sampleRate))
     {
+        if (silent)
+            phrase.clear();
         thread = std::thread ([this] { run(); });
         while (!started)
             std::this_thread::yield();
@@ -127,7 +129,8 @@ void pumpFor (double wallSeconds)
 
 int usage()
 {
-    std::cerr << "usage: nimb-editor-load [--seconds N] [--scale 0.85|1|1.25|1.5] [--view BUTTON] [--no-editor]\n";
+    std::cerr << "usage: nimb-editor-load [--seconds N] [--scale 0.85|1|1.25|1.5] [--view BUTTON] [--silent] "
+                 "[--no-editor]\n";
     return 2;
 }
 } // namespace
@@ -137,7 +140,7 @@ int main (int argc, char** argv)
     double span = 30.0;
     float scale = 1.0f;
     juce::String view;
-    bool withEditor = true;
+    bool withEditor = true, silent = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -150,6 +153,8 @@ int main (int argc, char** argv)
             view = argv[++i];
         else if (arg == "--no-editor")
             withEditor = false;
+        else if (arg == "--silent")
+            silent = true;
         else
             return usage();
     }
@@ -178,7 +183,7 @@ int main (int argc, char** argv)
         editor->setVisible (true);
     }
 
-    AudioPlayer player (processor);
+    AudioPlayer player (processor, silent);
     pumpFor (3.0); // warm-up: window mapped, fonts and static layers cached
 
     const auto wall0 = seconds (CLOCK_MONOTONIC), process0 = seconds (CLOCK_PROCESS_CPUTIME_ID);
@@ -189,8 +194,8 @@ int main (int argc, char** argv)
     const auto server1 = xServerSeconds();
 
     const auto share = [wall] (double cpu) { return juce::String (100.0 * cpu / wall, 2) + " % of one core"; };
-    std::cout << "nimb-editor-load: " << juce::String (wall, 1) << " s of wall time, audio at 48 kHz in "
-              << blockSize << "-sample blocks, "
+    std::cout << "nimb-editor-load: " << juce::String (wall, 1) << " s of wall time, "
+              << (silent ? "silence" : "audio") << " at 48 kHz in " << blockSize << "-sample blocks, "
               << (withEditor ? "editor " + juce::String (editor->getWidth()) + " x " +
                                    juce::String (editor->getHeight()) +
                                    (view.isNotEmpty() ? ", view " + view : juce::String())
