@@ -3,6 +3,7 @@
 #include "plugin/NimbProcessor.h"
 #include "state/NimbPresetFile.h"
 #include "state/NimbSceneExport.h"
+#include "state/NimbXmlReader.h"
 
 #include <cmath>
 #include <optional>
@@ -112,10 +113,11 @@ juce::Result applyState (NimbProcessor& processor, const juce::File& file)
     juce::MemoryBlock data;
     if (! file.existsAsFile() || file.getSize() > 256 * 1024 * 1024 || ! file.loadFileAsData (data))
         return fail ("cannot read state file " + path);
-    // The host's binary block, or the same document as plain XML.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    // The host's binary block, or the same document as plain XML; both read
+    // with the plug-in's own guards against hostile documents.
+    auto xml = NimbXmlReader::fromStateBlob (data.getData(), (int) data.getSize());
     if (xml == nullptr)
-        xml = juce::XmlDocument::parse (data.toString());
+        xml = NimbXmlReader::parseUtf8 (static_cast<const char*> (data.getData()), (int) data.getSize());
     if (xml == nullptr || ! xml->hasTagName ("NimbState"))
         return fail (path + " is not a saved Nimb plug-in state");
     juce::MemoryBlock block;

@@ -159,12 +159,16 @@ TEST (NimbRender, PresetNumberNameFileAndStateGiveTheSameSound)
     source.getStateInformation (state);
     const auto stateFile = tmp / "project.state";
     ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+    const auto stateText = tmp / "project.xml"; // the same document as plain text
+    ASSERT_TRUE (stateText.replaceWithText (
+        juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize())->toString()));
 
     const juce::StringArray sounds[] = { { "--preset", "16" }, { "--preset", "Slow Orbit" },
                                          { "--preset-file", presetFile.getFullPathName() },
-                                         { "--state", stateFile.getFullPathName() } };
+                                         { "--state", stateFile.getFullPathName() },
+                                         { "--state", stateText.getFullPathName() } };
     juce::AudioBuffer<float> first;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < (int) std::size (sounds); ++k)
     {
         const auto out = tmp.dir.getChildFile ("out" + juce::String (k) + ".wav");
         juce::StringArray args;
@@ -209,6 +213,8 @@ TEST (NimbRender, BadSoundOptionsFailClearlyAndWriteNothing)
     damaged.replaceWithText ("<VeltraNimbPreset version=\"8\"/>");
     const auto notState = tmp / "not.state";
     notState.replaceWithText ("<VeltraNimbPreset version=\"8\"/>");
+    const auto hangingState = tmp / "hang.state"; // JUCE's parser would loop forever on it
+    hangingState.replaceWithText ("<NimbState><a><?x?> text</a></NimbState>");
     const auto out = (tmp / "out.wav").getFullPathName();
     const auto i = in.getFullPathName();
 
@@ -221,6 +227,7 @@ TEST (NimbRender, BadSoundOptionsFailClearlyAndWriteNothing)
         { { i, out, "--preset-file", damaged.getFullPathName() }, "missing or duplicate controls" },
         { { i, out, "--preset-file", (tmp / "none.nimbpreset").getFullPathName() }, "not a supported Veltra Nimb preset" },
         { { i, out, "--state", notState.getFullPathName() }, "not a saved Nimb plug-in state" },
+        { { i, out, "--state", hangingState.getFullPathName() }, "not a saved Nimb plug-in state" },
         { { i, out, "--state", (tmp / "none.state").getFullPathName() }, "cannot read state file" },
         { { i, out, "--hold-at", "1" }, "scene only" },
         { { "scene", i, out, "--hold-at", "60" }, "beyond the end" },
