@@ -149,6 +149,26 @@ void NimbProcessor::restoreDisplayAttributes (const juce::XmlElement& root)
 
 void NimbProcessor::migrateParameters (juce::ValueTree& tree) const
 {
+    // The tree state applies every direct child that names a parameter, of
+    // any type, the last one winning. Keep only the first PARAM for each
+    // parameter, so a damaged document cannot slip a second, unchecked value
+    // past the checks below.
+    juce::StringArray seen;
+    for (int i = 0; i < tree.getNumChildren();)
+    {
+        const auto child = tree.getChild (i);
+        const auto id = child.getProperty ("id").toString();
+        if (parameters.getParameter (id) == nullptr)
+            ++i;
+        else if (! child.hasType ("PARAM") || seen.contains (id))
+            tree.removeChild (i, nullptr);
+        else
+        {
+            seen.add (id);
+            ++i;
+        }
+    }
+
     const auto hasEntry = [&tree] (const juce::String& id)
     { return tree.getChildWithProperty ("id", id).isValid(); };
     const auto add = [&tree] (const juce::String& id, float value)

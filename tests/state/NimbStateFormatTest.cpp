@@ -147,6 +147,27 @@ TEST (NimbStateFormat, NumbersAreClampedAndDefaulted)
     }
 }
 
+// A damaged document may name a parameter twice, or in an element of
+// another type; only the first PARAM counts, so no unchecked value arrives.
+TEST (NimbStateFormat, OnlyTheFirstEntryOfAParameterCounts)
+{
+    NimbProcessor p;
+    restoreXml (p, "<NimbState><PARAM id=\"space\" value=\"0.3\"/><Other id=\"mix\" value=\"0.9\"/>"
+                   "<PARAM id=\"mix\" value=\"0.4\"/><PARAM id=\"space\" value=\"0.8\"/>"
+                   "<PARAM id=\"mix\" value=\"nan\"/></NimbState>");
+    EXPECT_FLOAT_EQ (p.parameterValue ("space"), 0.3f);
+    EXPECT_FLOAT_EQ (p.parameterValue ("mix"), 0.4f);
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    int spaceEntries = 0;
+    for (auto* child : xml->getChildIterator())
+        spaceEntries += child->getStringAttribute ("id") == "space";
+    EXPECT_EQ (spaceEntries, 1); // and the saved document names it once again
+}
+
 TEST (NimbStateFormat, OlderStatesKeepTheirSound)
 {
     NimbProcessor p;
