@@ -82,7 +82,6 @@ void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
     selectedPreset.store (juce::jlimit (-1, factoryPresetCount - 1, root->getIntAttribute ("selectedPreset", -1)));
 
     const bool wasApplying = std::exchange (applyingChange, true);
-    tree.removeChild (tree.getChildWithName ("Comparisons"), nullptr);
     parameters.replaceState (tree);
     // Only now: an audio block between the two would otherwise take the clip
     // while the old Freeze setting is still live, and discard it.
@@ -150,23 +149,24 @@ void NimbProcessor::restoreDisplayAttributes (const juce::XmlElement& root)
 void NimbProcessor::migrateParameters (juce::ValueTree& tree) const
 {
     // The tree state applies every direct child that names a parameter, of
-    // any type, the last one winning. Keep only the first PARAM for each
-    // parameter, so a damaged document cannot slip a second, unchecked value
-    // past the checks below.
+    // any type, the last one winning, and saves every child it holds. Keep
+    // only PARAM entries, and only the first for each parameter, so a damaged
+    // document can neither slip a second, unchecked value past the checks
+    // below nor leave stray elements to be saved again.
     juce::StringArray seen;
     for (int i = 0; i < tree.getNumChildren();)
     {
         const auto child = tree.getChild (i);
         const auto id = child.getProperty ("id").toString();
-        if (parameters.getParameter (id) == nullptr)
-            ++i;
-        else if (! child.hasType ("PARAM") || seen.contains (id))
-            tree.removeChild (i, nullptr);
-        else
+        const auto known = parameters.getParameter (id) != nullptr;
+        if (! child.hasType ("PARAM") || (known && seen.contains (id)))
         {
-            seen.add (id);
-            ++i;
+            tree.removeChild (i, nullptr);
+            continue;
         }
+        if (known)
+            seen.add (id);
+        ++i;
     }
 
     const auto hasEntry = [&tree] (const juce::String& id)

@@ -148,7 +148,8 @@ TEST (NimbStateFormat, NumbersAreClampedAndDefaulted)
 }
 
 // A damaged document may name a parameter twice, or in an element of
-// another type; only the first PARAM counts, so no unchecked value arrives.
+// another type; only the first PARAM counts, so no unchecked value arrives,
+// and nothing stray is carried into the next save.
 TEST (NimbStateFormat, OnlyTheFirstEntryOfAParameterCounts)
 {
     NimbProcessor p;
@@ -166,6 +167,7 @@ TEST (NimbStateFormat, OnlyTheFirstEntryOfAParameterCounts)
     for (auto* child : xml->getChildIterator())
         spaceEntries += child->getStringAttribute ("id") == "space";
     EXPECT_EQ (spaceEntries, 1); // and the saved document names it once again
+    EXPECT_EQ (xml->getChildByName ("Other"), nullptr); // stray elements are not saved again
 }
 
 TEST (NimbStateFormat, OlderStatesKeepTheirSound)
