@@ -65,6 +65,11 @@ bool NimbXmlReader::safeToParse (const juce::String& text)
                 }
                 break;
             case Place::quoted:
+                // Our writer escapes both inside values. A raw one means the
+                // parser may not be reading a value here at all (a damaged
+                // tag), so this scan could not follow its nesting: refuse.
+                if (ch == '<' || ch == '>')
+                    return false;
                 if (ch == quote)
                     place = Place::openingTag;
                 break;

@@ -27,7 +27,8 @@ struct NimbXmlReader
     static std::unique_ptr<juce::XmlElement> fromStateBlob (const void* data, int sizeInBytes);
 
     /** True when no element lies deeper than maximumDepth (a quick scan that
-        may overestimate inside comments, never underestimate) and no
-        processing instruction appears inside an element. */
+        may overestimate inside comments, never underestimate), no processing
+        instruction appears inside an element and no quoted value holds a raw
+        '<' or '>' (which our writer always escapes). */
     static bool safeToParse (const juce::String& text);
 };

@@ -15,7 +15,20 @@ TEST (NimbXmlReader, RefusesWhatWouldCrashOrHangTheParser)
         { "nested instruction", "<a><b><?pi data?></b></a>", false },
         { "instruction after a damaged quote", "<a><b 0.45\"/><?x?> y", false },
         { "not xml", "just words", false },
+        { "escaped brackets in a value", "<a x=\"&lt;b&gt;\">&lt;c&gt;</a>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (NimbXmlReader::parse (c.text) != nullptr, c.parses) << c.name;
+}
+
+// An attribute without '=' ends the tag for the parser, which then nests what
+// a scan following quotes would take for a quoted value: thousands of levels
+// overflowed the parser's stack (found by the fuzzer). A raw '<' or '>' in a
+// quoted value, which our writer never leaves, is refused before parsing.
+TEST (NimbXmlReader, RefusesBracketsInsideQuotedValues)
+{
+    const auto nested = juce::String::repeatedString ("<a>", 40) + juce::String::repeatedString ("</a>", 40);
+    EXPECT_FALSE (NimbXmlReader::safeToParse ("<s><p id-\"x" + nested + "\"/></s>"));
+    EXPECT_FALSE (NimbXmlReader::safeToParse ("<s><p id=\"a>b\"/></s>"));
+    EXPECT_TRUE (NimbXmlReader::safeToParse ("<s><p id=\"a&gt;b\"><a><a></a></a></p></s>"));
 }
