@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace NimbPresetFile
 {
@@ -167,20 +166,11 @@ juce::Result read (const juce::File& file, const juce::AudioProcessor& processor
     if (file.getSize() > maximumBytes)
         return juce::Result::fail (tooLarge);
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    juce::String text;
+    if (! file.loadFileAsData (bytes)
+        || ! NimbXmlReader::utf8Text (static_cast<const char*> (bytes.getData()), (int) bytes.getSize(), text))
         return juce::Result::fail (unsupported);
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = (int) bytes.getSize();
-    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0) // a text editor's byte-order mark
-    {
-        data += 3;
-        size -= 3;
-    }
-    // Checked as bytes: JUCE's string walks past the end of a lead byte that
-    // promises more bytes than the file holds.
-    if (size <= 0 || ! juce::CharPointer_UTF8::isValidString (data, size))
-        return juce::Result::fail (unsupported);
-    return readParsed (juce::String::fromUTF8 (data, size), processor, contents);
+    return readParsed (text, processor, contents);
 }
 
 std::unique_ptr<juce::XmlElement> createDocument (const NimbValueList& values, const NimbClip* frozen)

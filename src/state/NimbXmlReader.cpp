@@ -1,5 +1,7 @@
 #include "NimbXmlReader.h"
 
+#include <cstring>
+
 namespace
 {
 /** True when "<?" appears after the document element has begun. Checked on
@@ -87,11 +89,23 @@ std::unique_ptr<juce::XmlElement> NimbXmlReader::parse (const juce::String& text
     return safeToParse (text) ? juce::parseXML (text) : nullptr;
 }
 
+bool NimbXmlReader::utf8Text (const char* data, int sizeInBytes, juce::String& text)
+{
+    if (data != nullptr && sizeInBytes >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+    {
+        data += 3; // a text editor's byte-order mark
+        sizeInBytes -= 3;
+    }
+    if (data == nullptr || sizeInBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (data, sizeInBytes))
+        return false;
+    text = juce::String::fromUTF8 (data, sizeInBytes);
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> NimbXmlReader::parseUtf8 (const char* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (data, sizeInBytes))
-        return nullptr;
-    return parse (juce::String::fromUTF8 (data, sizeInBytes));
+    juce::String text;
+    return utf8Text (data, sizeInBytes, text) ? parse (text) : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> NimbXmlReader::parseFile (const juce::File& file, juce::int64 maximumBytes)

@@ -16,8 +16,12 @@ struct NimbXmlReader
     /** The parsed document, or null when it is not XML or nested too deeply. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-    /** Parses UTF-8 bytes; invalid UTF-8 is refused, because JUCE's string
-        walks past the end of a buffer whose last lead byte promises more. */
+    /** The text of UTF-8 bytes (a leading byte-order mark skipped), or false
+        when they are empty or not valid UTF-8: JUCE's string walks past the
+        end of a buffer whose last lead byte promises more bytes. */
+    static bool utf8Text (const char* data, int sizeInBytes, juce::String& text);
+
+    /** Parses UTF-8 bytes; invalid UTF-8 is refused (see utf8Text). */
     static std::unique_ptr<juce::XmlElement> parseUtf8 (const char* data, int sizeInBytes);
 
     /** The document in a file of at most maximumBytes, or null. */
