@@ -5,6 +5,7 @@
 // the X server's are measured over a span of wall time; the editor's cost is
 // the process minus the audio thread (its timer, painting and everything the
 // window brings with it).
+#include "NimbEditorClicks.h"
 #include "NimbMessagePump.h"
 #include "NimbRender.h"
 #include "NimbWindowManagerAtoms.h"
@@ -176,9 +177,7 @@ int main (int argc, char** argv)
     {
         editor = std::make_unique<NimbEditor> (processor);
         if (view.isNotEmpty())
-            for (auto* child : editor->getChildren())
-                if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getName() == view && b->onClick)
-                    b->onClick();
+            nimbClick (*editor, view);
         editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible (true);
     }

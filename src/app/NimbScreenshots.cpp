@@ -2,6 +2,7 @@
 // window can be looked at (and documented) without a desktop or a host.
 // Components are painted into images with createComponentSnapshot; no
 // native window is ever opened.
+#include "NimbEditorClicks.h"
 #include "editor/NimbEditor.h"
 #include "editor/NimbLook.h"
 #include "editor/text/NimbTooltips.h"
@@ -25,14 +26,6 @@ juce::Image snapshot (NimbEditor& editor)
 {
     editor.timerCallback();
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-}
-
-void click (NimbEditor& editor, const juce::String& name)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == name)
-            if (button->onClick)
-                button->onClick();
 }
 
 /** The editor with the tooltip of the named child drawn where it appears
@@ -76,14 +69,14 @@ int main (int argc, char** argv)
     processor.interfaceScale = 1.0f;
     {
         NimbEditor editor (processor);
-        click (editor, "pluginInfo");
+        nimbClick (editor, "pluginInfo");
         ok &= save (snapshot (editor), dir.getChildFile ("help.png"));
-        click (editor, "brandAbout");
+        nimbClick (editor, "brandAbout");
         ok &= save (snapshot (editor), dir.getChildFile ("about.png"));
-        click (editor, "brandAbout");
-        click (editor, "expand0");
+        nimbClick (editor, "brandAbout");
+        nimbClick (editor, "expand0");
         ok &= save (snapshot (editor), dir.getChildFile ("detail-open.png"));
-        click (editor, "navHome");
+        nimbClick (editor, "navHome");
         ok &= save (withTooltip (editor, "transform", { 140, 560 }), dir.getChildFile ("tooltip.png"));
         ok &= save (withTooltip (editor, "interfaceScale", { 1060, 730 }), dir.getChildFile ("tooltip-edge.png"));
     }
@@ -123,14 +116,14 @@ int main (int argc, char** argv)
         for (const auto& [file, clicks] : tour)
         {
             for (auto* name : clicks)
-                click (editor, name);
+                nimbClick (editor, name);
             ok &= save (snapshot (editor), dir.getChildFile (juce::String (file) + ".png"));
-            click (editor, "navHome");
+            nimbClick (editor, "navHome");
         }
-        click (editor, "nextPreset");
-        click (editor, "presetMenu");
+        nimbClick (editor, "nextPreset");
+        nimbClick (editor, "presetMenu");
         ok &= save (snapshot (editor), dir.getChildFile ("preset-browser.png"));
-        click (editor, "presetMenu");
+        nimbClick (editor, "presetMenu");
         processor.setValue ("refined", 0.0f);
         processor.setValue ("tremoloEnabled", 0.0f);
         editor.timerCallback();
@@ -139,9 +132,9 @@ int main (int argc, char** argv)
                                           { "panel-original-shimmer", "navShimmer" },
                                           { "panel-stutter", "navStutter" } })
         {
-            click (editor, name);
+            nimbClick (editor, name);
             ok &= save (snapshot (editor), dir.getChildFile (juce::String (file) + ".png"));
-            click (editor, "navHome");
+            nimbClick (editor, "navHome");
         }
     }
     return ok ? 0 : 1;
