@@ -27,6 +27,15 @@ juce_add_plugin(Nimb
     VST3_CATEGORIES Fx Reverb
     AU_MAIN_TYPE kAudioUnitType_Effect
     DESCRIPTION "Atmosphere effect: a layered ambient cloud from what you play")
+nimb_use_patched_juce_wrappers(Nimb)
+
+# The Standalone's application class is ours: it uses a running JACK server
+# and ALSA otherwise. JACK support is compiled into the one JUCE file that
+# holds it (JUCE loads libjack at run time; the build needs its header).
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+target_sources(Nimb_Standalone PRIVATE "${CMAKE_SOURCE_DIR}/src/standalone/NimbStandaloneApp.cpp")
+target_compile_definitions(Nimb_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
 target_compile_definitions(Nimb
     PUBLIC

@@ -2,6 +2,8 @@
 // wrappers and in bus negotiation only show up here.
 #include "NimbMessagePump.h"
 #include "NimbWindowManagerAtoms.h"
+#include "NimbXTest.h"
+#include "helpers/NimbAllocationCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -227,6 +229,84 @@ TEST_P (NimbHost, OpensItsEditorInAWindow)
     nimbPumpMessagesUntil ([] { return false; }, 50);
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
     processOneBlock (*plugin);
+}
+
+// The format wrapper's process()/run() as the host calls it every block,
+// with the host's parameter changes arriving on the way: no heap traffic on
+// the audio thread, the wrapper's own code included.
+TEST_P (NimbHost, ProcessesWithoutAllocating)
+{
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto* mix = byName (*plugin).at ("Mix");
+    const auto run = [&] (int blocks, int firstBlock)
+    {
+        for (int block = firstBlock; block < firstBlock + blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (block * 512 + i)));
+            plugin->processBlock (buffer, midi);
+        }
+    };
+    run (20, 0); // the first blocks report every value to the host
+
+    std::size_t allocations = 0, frees = 0;
+    for (int block = 20; block < 120; ++block)
+    {
+        mix->setValueNotifyingHost ((float) (block % 10) / 10.0f);
+        const NimbAllocationCounter counter;
+        run (1, block);
+        allocations += counter.allocations();
+        frees += counter.frees();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (frees, 0u);
+    plugin->releaseResources();
+}
+
+// A knob turned in the plug-in's own window, as a user turns it (a mouse
+// wheel over the Mix knob, through the X server): the host's parameter
+// follows, so the move can be recorded as automation.
+TEST_P (NimbHost, ReportsAnEditorChangeToTheHost)
+{
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    processOneBlock (*plugin);
+    auto* mix = byName (*plugin).at ("Mix");
+    const auto before = mix->getValue();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto settle = [&] (int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            nimbPumpMessagesUntil ([] { return false; }, 10);
+        }
+    };
+    settle (30);
+
+    const auto knob = editor->getScreenPosition() + juce::Point<int> (998, 585); // the Mix knob's face
+    ASSERT_TRUE (nimbScrollWheelAt (knob.x, knob.y, 3));
+    const auto changed = nimbPumpMessagesUntil ([&] {
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        return std::abs (mix->getValue() - before) > 1e-3f;
+    }, 5000);
+    EXPECT_TRUE (changed) << "Mix stayed at " << before;
+
+    editor.reset();
+    settle (5);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, NimbHost, ::testing::Values (std::string ("VST3"), std::string ("LV2")),
