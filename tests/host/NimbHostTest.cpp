@@ -296,13 +296,19 @@ TEST_P (NimbHost, ReportsAnEditorChangeToTheHost)
     };
     settle (30);
 
+    // The plug-in's window may map a little later than the host's on a busy
+    // machine: the wheel turns again every half second, for up to 20 s.
     const auto knob = editor->getScreenPosition() + juce::Point<int> (998, 585); // the Mix knob's face
-    ASSERT_TRUE (nimbScrollWheelAt (knob.x, knob.y, 3));
-    const auto changed = nimbPumpMessagesUntil ([&] {
-        buffer.clear();
-        plugin->processBlock (buffer, midi);
-        return std::abs (mix->getValue() - before) > 1e-3f;
-    }, 5000);
+    bool changed = false;
+    for (int attempt = 0; attempt < 40 && ! changed; ++attempt)
+    {
+        ASSERT_TRUE (nimbScrollWheelAt (knob.x, knob.y, 3));
+        changed = nimbPumpMessagesUntil ([&] {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            return std::abs (mix->getValue() - before) > 1e-3f;
+        }, 500);
+    }
     EXPECT_TRUE (changed) << "Mix stayed at " << before;
 
     editor.reset();

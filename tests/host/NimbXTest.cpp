@@ -12,6 +12,8 @@ bool nimbScrollWheelAt (int x, int y, int notches)
     const bool available = XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
     if (available)
     {
+        // From elsewhere, so the window under the pointer sees it arrive.
+        XTestFakeMotionEvent (display, -1, x + 40, y + 40, CurrentTime);
         XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
         constexpr unsigned int wheelUp = 4;
         for (int i = 0; i < notches; ++i)
