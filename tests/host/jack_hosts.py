@@ -10,7 +10,8 @@ Starts its own JACK server (dummy backend, a private server name), then:
    - jalv's patch:Get answered with every value;
    - a knob turned in Nimb's window (mouse wheel through the X server)
      reported to the host as it happens;
-2. the Standalone application, which must register its ports with JACK.
+2. the Standalone application, which must register its ports with JACK
+   although ALSA offers a device too.
 Every process it starts is stopped by its process id.
 
 usage: jack_hosts.py LV2_BUNDLE_DIR PLUGIN_URI STANDALONE_EXECUTABLE
@@ -88,7 +89,8 @@ def main():
     server = f"nimb-test-{os.getpid()}"
     env = dict(os.environ, HOME=scratch, XDG_CONFIG_HOME=os.path.join(scratch, ".config"),
                LV2_PATH=os.path.join(scratch, "lv2"),
-               JACK_DEFAULT_SERVER=server, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
+               JACK_DEFAULT_SERVER=server, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1",
+               NO_AT_BRIDGE="1")  # GTK would look for an accessibility bus
     shutil.copytree(BUNDLE, os.path.join(scratch, "lv2", os.path.basename(BUNDLE)))
     dump = os.path.join(scratch, "jalv-dump.txt")
     jack = jalv = standalone = None
@@ -130,8 +132,13 @@ def main():
         stop(jalv)
         print("jalv: every value, the answer to patch:Get and the turned knob reached the host")
 
-        standalone = subprocess.Popen([STANDALONE], env=env, stdin=subprocess.DEVNULL,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # ALSA gets a device of its own (a null PCM), so JACK is chosen over a
+        # working ALSA, as on a machine with a sound card.
+        alsa_config = os.path.join(scratch, "asound.conf")
+        with open(alsa_config, "w") as f:
+            f.write('pcm.nimbtest { type null\n hint { show on description "Nimb test device" } }\n')
+        standalone = subprocess.Popen([STANDALONE], env=dict(env, ALSA_CONFIG_PATH=alsa_config),
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def standalone_ports():
             listed = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True, timeout=20).stdout
