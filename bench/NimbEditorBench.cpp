@@ -44,15 +44,29 @@ static void editorStaticLayers (benchmark::State& state)
 }
 BENCHMARK (editorStaticLayers)->Arg (100)->Arg (150)->Unit (benchmark::kMillisecond);
 
-// One timer tick without painting: reading the processor, building the
-// activity snapshot and updating every control's state and texts.
-static void editorTick (benchmark::State& state)
+/** Repeats one step of an open editor over a prepared processor. */
+static void repeatOnEditor (benchmark::State& state, void (NimbEditor::*step)())
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     NimbProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     NimbEditor editor (processor);
     for (auto _ : state)
-        editor.timerCallback();
+        (editor.*step)();
+}
+
+// One timer tick without painting, nothing having changed: reading the
+// processor's published numbers and comparing them with the last ones.
+static void editorTick (benchmark::State& state)
+{
+    repeatOnEditor (state, &NimbEditor::timerCallback);
 }
 BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);
+
+// A tick after a change: the activity snapshot, every control's state,
+// texts and tooltips rebuilt (the work every tick used to do).
+static void editorRefresh (benchmark::State& state)
+{
+    repeatOnEditor (state, &NimbEditor::refresh);
+}
+BENCHMARK (editorRefresh)->Unit (benchmark::kMicrosecond);

@@ -38,7 +38,6 @@ NimbActivity::NimbActivity (const NimbProcessor& p)
         r.type = juce::jlimit (0, 6, (int) p.parameterValue (prefix + "Target"));
         r.target = targetNames()[r.type];
         r.depth = p.parameterValue (prefix + "Depth") * motionAmount;
-        r.now = p.modulationDisplay[3 + i].load();
         r.status = routeStatus (r.type, r.depth);
         r.ok = r.status.isEmpty();
         if (!r.ok)
@@ -51,9 +50,7 @@ NimbActivity::NimbActivity (const NimbProcessor& p)
         modLow[t] += follow ? juce::jmin (r.depth, 0.0f) : -std::abs (r.depth);
         modHigh[t] += follow ? juce::jmax (r.depth, 0.0f) : std::abs (r.depth);
     }
-    if (wetAudible && refined)
-        for (size_t k = 1; k < modNow.size(); ++k)
-            modNow[k] = p.modulationTotals[k].load();
+    readMovement (p);
 
     const auto anyRouteOk = routes[0].ok || routes[1].ok || routes[2].ok;
     active[transform] = wetAudible && (transformValue > audibleFloor || freezeValue > 0.5f);
@@ -70,6 +67,22 @@ NimbActivity::NimbActivity (const NimbProcessor& p)
         active[autoPan] = value ("panOn") > 0.5f && value ("panDepth") > 0.0f;
         active[rhythm] = value ("stutterOn") > 0.5f && value ("stutterDepth") > 0.0f;
     }
+}
+
+bool NimbActivity::readMovement (const NimbProcessor& p)
+{
+    auto changed = false;
+    const auto take = [&changed] (float& shown, float now)
+    {
+        changed = changed || shown != now;
+        shown = now;
+    };
+    for (size_t i = 0; i < routes.size(); ++i)
+        take (routes[i].now, p.modulationDisplay[3 + i].load());
+    const auto moving = wetAudible && refined;
+    for (size_t k = 1; k < modNow.size(); ++k)
+        take (modNow[k], moving ? p.modulationTotals[k].load() : 0.0f);
+    return changed;
 }
 
 juce::String NimbActivity::routeStatus (int type, float depth) const

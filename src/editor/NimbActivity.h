@@ -46,6 +46,11 @@ public:
     std::array<float, 7> modLow{}, modHigh{}, modNow{};
     bool bypassed = false, wetAudible = false, refined = false;
 
+    /** Reads again the values the audio moves all the time (each route's live
+        contribution, the modulation now at each destination); true when any
+        differs from what this snapshot held. */
+    bool readMovement (const NimbProcessor& processor);
+
     /** The module button's bilingual tooltip (English, line break, Chinese). */
     juce::String moduleTooltip (int module) const;
 

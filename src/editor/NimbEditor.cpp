@@ -30,7 +30,6 @@ NimbEditor::NimbEditor (NimbProcessor& p)
     , staticLayers (loadBackground())
 {
     setLookAndFeel (&look);
-    tooltipWindow.setOpaque (false);
     addMouseListener (this, true);
 
     buildKnobs();
@@ -39,6 +38,11 @@ NimbEditor::NimbEditor (NimbProcessor& p)
     buildModuleRow();
     buildFooter();
     buildPlaceholders();
+    findActivityControls();
+    findSyncedControls();
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            rawParameters.push_back (processor.parameters.getRawParameterValue (ranged->getParameterID()));
 
     interfaceScale = clampScale (processor.interfaceScale.load());
     processor.interfaceScale = interfaceScale;
@@ -46,8 +50,7 @@ NimbEditor::NimbEditor (NimbProcessor& p)
     setSize (juce::roundToInt (canvasWidth * interfaceScale), juce::roundToInt (canvasHeight * interfaceScale));
     resized();
     repaint();
-    timerCallback();
-    startTimerHz (30);
+    refresh(); // starts the timer
 }
 
 NimbEditor::~NimbEditor()
@@ -94,27 +97,6 @@ void NimbEditor::showWarning (const juce::String& message)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Veltra Nimb", message);
 }
 
-void NimbEditor::timerCallback()
-{
-    heldClip = processor.frozenClip();
-    updateActivity();
-    const auto refined = processor.parameterValue ("refined") > 0.5f;
-    refinedButton.setButtonText (refined ? "Refined" : "Original");
-    if (refined != lastRefined)
-    {
-        lastRefined = refined;
-        resized();
-        repaint();
-    }
-
-    refreshDetailPanels();
-    showViewOnButtons();
-    refreshHeader();
-    refreshAudition();
-    refreshFreeze();
-    repaintChangedAreas();
-}
-
 void NimbEditor::refreshHeader()
 {
     undoButton.setEnabled (processor.canUndo());
@@ -149,7 +131,7 @@ void NimbEditor::stepPreset (int direction)
     const auto stepped = processor.stepPreset (direction);
     if (stepped.failed())
         showWarning (stepped.getErrorMessage());
-    timerCallback();
+    refresh();
 }
 
 void NimbEditor::refreshAudition()

@@ -33,9 +33,19 @@ public:
     ~NimbEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** One tick of the 30 Hz timer: takes the meters' peaks, then reads the
+        processor's published numbers and updates only what they changed. */
     void timerCallback() override;
+    /** Brings every display up to date whether or not its numbers changed
+        (after the user's own actions, which may change names and lists). */
+    void refresh();
+    /** The timer's rate now: full while anything moves, slower at rest. */
+    int tickRateHz() const noexcept { return getTimerInterval() > 0 ? 1000 / getTimerInterval() : 0; }
+    static constexpr int fullRateHz = 30, restingRateHz = 10;
 
     /** Clamps the scale to 0.85..1.5, stores it here and in the processor,
         and resizes the window to the scaled canvas. */
@@ -76,6 +86,22 @@ public:
     static constexpr size_t liveAreaCount = 7;
     std::array<juce::String, liveAreaCount> liveAreaContents() const;
 
+    /** The knobs Flow and Follow can move, with their destination code and the
+        factor from the destination's modulation units into the knob's own. */
+    struct ModulatedKnob
+    {
+        juce::Slider* knob;
+        int code;
+        float scale;
+    };
+    /** A control enabled only while its sync switch is on (or only while off). */
+    struct SyncedControl
+    {
+        const std::atomic<float>* sync;
+        juce::Component* control;
+        bool whenSynced;
+    };
+
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -111,16 +137,25 @@ private:
     void refreshFreeze();
     void refreshAudition();
 
+    // The tick (NimbEditorTick.cpp)
+    void tick (bool everything);
+    void readSettings (std::vector<double>& numbers) const;
+    std::array<float, 7> movingValues() const;
+    void refreshSettings();
+    void pace (bool busy);
+
     // Live feedback (NimbEditorActivity.cpp)
     void buildActivityControls();
+    void findActivityControls();
     std::array<juce::Button*, 10> moduleButtons() noexcept;
-    void updateActivity();
+    void showActivitySettings();
+    bool takePeaks();
     void showModulation();
-    void showModulation (juce::Slider& knob, int code, float scale);
+    void showModulationTips();
     void openRouteTarget (int route);
     void layoutActivityControls();
     void paintActivity (juce::Graphics&);
-    void repaintChangedAreas();
+    bool repaintChangedAreas();
 
 
     // Detail panels (NimbEditorPanels.cpp, NimbEditorPanelPaint.cpp)
@@ -148,6 +183,7 @@ private:
     void buildFinalPanels();
     void buildRhythmPanel();
     void layoutDetailPanels();
+    void findSyncedControls();
     void refreshDetailPanels();
     juce::Component* findChild (const juce::String& name);
     void paintDetailPanel (juce::Graphics&);
@@ -157,7 +193,9 @@ private:
 
     NimbProcessor& processor;
     NimbLook look;
-    juce::TooltipWindow tooltipWindow{ this, 600 };
+    /** Exists only while the pointer is over the window: it polls the pointer
+        several times a second, which a window left open must not pay for. */
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     NimbBackdrop staticLayers;
 
     // Main knobs and the Output trim.
@@ -183,7 +221,7 @@ private:
     juce::ComboBox interfaceScaleBox;
 
     NimbProcessorLibrary presetLibrary{ processor };
-    NimbPresetBrowser presetBrowser{ presetLibrary, [this] { timerCallback(); } };
+    NimbPresetBrowser presetBrowser{ presetLibrary, [this] { refresh(); } };
     std::unique_ptr<NimbStereoMeter> inputMeter, outputMeter;
     std::array<juce::TextButton, 3> routeButtons;
     std::unique_ptr<NimbActivity> activity;
@@ -219,6 +257,15 @@ private:
     std::array<juce::String, liveAreaCount> shownLive;
     bool lastRefined = true;
     bool lastTremolo = false;
+
+    // What the tick compares before doing anything (NimbEditorTick.cpp).
+    std::vector<const std::atomic<float>*> rawParameters;
+    std::vector<double> settingsShown, settingsNow;
+    std::array<float, 7> movingShown{};
+    juce::uint32 lastFullRefresh = 0;
+    int restingTicks = 0;
+    std::vector<ModulatedKnob> modulatedKnobs;
+    std::vector<SyncedControl> syncedControls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbEditor)
 };

@@ -11,14 +11,14 @@ namespace
 {
 /** The knobs Flow and Follow can move: their destination code and the factor
     from the destination's modulation units into the knob's own units. */
-struct ModulatedKnob
+struct ModulationDestination
 {
     const char* id;
     int code;
     float scale;
 };
 
-constexpr ModulatedKnob modulatedKnobs[]{
+constexpr ModulationDestination destinations[]{
     { "grainPosition", 1, 1.0f }, { "grainShape", 2, 1.0f }, { "tone", 3, 0.65f },
     { "shimmer", 4, 0.6f },       { "drift", 5, 20.0f },     { "width", 6, 1.0f }
 };
@@ -65,12 +65,17 @@ std::array<juce::Button*, 10> NimbEditor::moduleButtons() noexcept
              &navDrift,     &finalButtons[0],   &finalButtons[1],   &finalButtons[2],   &navStutter };
 }
 
-void NimbEditor::updateActivity()
+void NimbEditor::findActivityControls()
 {
-    inputMeter->tick();
-    outputMeter->tick();
-    activity = std::make_unique<NimbActivity> (processor);
+    modulatedKnobs.clear();
+    for (const auto& d : destinations)
+        for (auto* child : getChildren())
+            if (auto* knob = dynamic_cast<juce::Slider*> (child); knob != nullptr && knob->getName() == d.id)
+                modulatedKnobs.push_back ({ knob, d.code, d.scale });
+}
 
+void NimbEditor::showActivitySettings()
+{
     const auto buttons = moduleButtons();
     for (size_t m = 0; m < buttons.size(); ++m)
     {
@@ -79,11 +84,6 @@ void NimbEditor::updateActivity()
             buttons[m]->repaint();
         buttons[m]->setTooltip (activity->moduleTooltip ((int) m));
     }
-    showModulation();
-
-    const auto preserve = processor.protectPeak.exchange (0.0f);
-    preserveLevel = activity->wetAudible ? juce::jmax (preserveLevel * 0.82f, preserve) : 0.0f;
-    clipCountdown = processor.audition.clip.exchange (false) ? 90 : juce::jmax (clipCountdown - 1, 0);
 
     const auto& clip = heldClip;
     const auto held = clip != nullptr && clip->length > 0;
@@ -104,33 +104,48 @@ void NimbEditor::updateActivity()
     }
 }
 
-void NimbEditor::showModulation()
+bool NimbEditor::takePeaks()
 {
-    for (const auto& k : modulatedKnobs)
-        for (auto* child : getChildren())
-            if (auto* knob = dynamic_cast<juce::Slider*> (child); knob != nullptr && knob->getName() == k.id)
-                showModulation (*knob, k.code, k.scale);
+    const auto preserve = processor.protectPeak.exchange (0.0f);
+    const auto before = preserveLevel;
+    preserveLevel = activity->wetAudible ? juce::jmax (preserveLevel * 0.82f, preserve) : 0.0f;
+    // Far below a hundredth of a pixel the falling bar is gone: stop there
+    // rather than repainting the invisible tail for many seconds.
+    if (preserveLevel < 1.0e-5f)
+        preserveLevel = 0.0f;
+    clipCountdown = processor.audition.clip.exchange (false) ? 90 : juce::jmax (clipCountdown - 1, 0);
+    return preserveLevel != before || clipCountdown > 0;
 }
 
-void NimbEditor::showModulation (juce::Slider& knob, int code, float scale)
+void NimbEditor::showModulation()
 {
-    const auto low = activity->modLow[(size_t) code], high = activity->modHigh[(size_t) code];
-    const auto modulated = low != 0.0f || high != 0.0f;
-    const auto v = knob.getValue();
-    const auto proportion = [&knob, v, scale] (float offset)
+    for (const auto& [knob, code, scale] : modulatedKnobs)
     {
-        const auto target = juce::jlimit (knob.getMinimum(), knob.getMaximum(), v + (double) (offset * scale));
-        return (float) knob.valueToProportionOfLength (target);
-    };
-    // Each property is set in turn: all four must be up to date.
-    auto changed = setProperty (knob, "modulated", modulated);
-    changed = setProperty (knob, "modLow", proportion (low)) || changed;
-    changed = setProperty (knob, "modHigh", proportion (high)) || changed;
-    changed = setProperty (knob, "modNow", proportion (activity->modNow[(size_t) code])) || changed;
-    const auto base = knob.getProperties()["baseTip"].toString();
-    knob.setTooltip (modulated ? base + "\n" + modulationHint : base);
-    if (changed)
-        knob.repaint();
+        const auto low = activity->modLow[(size_t) code], high = activity->modHigh[(size_t) code];
+        const auto v = knob->getValue();
+        const auto proportion = [knob = knob, v, scale = scale] (float offset)
+        {
+            const auto target = juce::jlimit (knob->getMinimum(), knob->getMaximum(), v + (double) (offset * scale));
+            return (float) knob->valueToProportionOfLength (target);
+        };
+        // Each property is set in turn: all four must be up to date.
+        auto changed = setProperty (*knob, "modulated", low != 0.0f || high != 0.0f);
+        changed = setProperty (*knob, "modLow", proportion (low)) || changed;
+        changed = setProperty (*knob, "modHigh", proportion (high)) || changed;
+        changed = setProperty (*knob, "modNow", proportion (activity->modNow[(size_t) code])) || changed;
+        if (changed)
+            knob->repaint();
+    }
+}
+
+void NimbEditor::showModulationTips()
+{
+    for (const auto& m : modulatedKnobs)
+    {
+        const auto base = m.knob->getProperties()["baseTip"].toString();
+        const auto modulated = activity->modLow[(size_t) m.code] != 0.0f || activity->modHigh[(size_t) m.code] != 0.0f;
+        m.knob->setTooltip (modulated ? base + "\n" + modulationHint : base);
+    }
 }
 
 void NimbEditor::openRouteTarget (int route)

@@ -155,7 +155,7 @@ void NimbEditor::buildHeader()
         return [this, operation]
         {
             operation();
-            timerCallback();
+            refresh();
         };
     };
     addButton (undoButton, "undo",
@@ -235,7 +235,7 @@ void NimbEditor::buildFooter()
                [this, &a]
                {
                    a.bypass = !a.bypass;
-                   timerCallback();
+                   refresh();
                });
     addButton (wetSolo, "wetSolo",
                "Listen to the processed branch at 100% wet. Final effects stay in the signal path; Mix is not changed.",
@@ -244,7 +244,7 @@ void NimbEditor::buildFooter()
                {
                    a.wetSolo = !a.wetSolo;
                    ++a.matchGeneration;
-                   timerCallback();
+                   refresh();
                });
     addButton (
         levelMatch, "levelMatch",
@@ -255,14 +255,14 @@ void NimbEditor::buildFooter()
         {
             a.levelMatch = !a.levelMatch;
             ++a.matchGeneration;
-            timerCallback();
+            refresh();
         });
     addButton (learnMatch, "learnMatch", "Relearn level compensation after changing the sound. Play for 3 seconds.",
                { 346, 718, 54, 28 },
                [this, &a]
                {
                    ++a.matchGeneration;
-                   timerCallback();
+                   refresh();
                });
     for (auto* b : { &globalBypass, &wetSolo, &levelMatch, &learnMatch })
         b->getProperties().set ("footer", true);

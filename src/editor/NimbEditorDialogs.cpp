@@ -49,7 +49,7 @@ void NimbEditor::startExport (const juce::File& file)
                                        "The 20-second file may become quiet sooner.");
                                else
                                    safe->showWarning (result.getErrorMessage());
-                               safe->timerCallback();
+                               safe->refresh();
                            });
 }
 
@@ -83,5 +83,5 @@ void NimbEditor::finishPresetDialog (bool save, const juce::File& file)
         if (result.failed())
             showWarning (result.getErrorMessage());
     }
-    timerCallback();
+    refresh();
 }

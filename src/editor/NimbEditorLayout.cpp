@@ -23,7 +23,6 @@ void NimbEditor::resized()
         child->setBounds (design);
         child->setTransform (scaling);
     }
-    tooltipWindow.setTransform ({});
     navHome.setVisible (viewState.anyOpen());
     layoutActivityControls();
     layoutDetailPanels();

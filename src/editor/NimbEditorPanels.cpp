@@ -419,7 +419,7 @@ void NimbEditor::buildRhythmPanel()
     {
         if (rhythmMode.getSelectedId() >= 1)
             processor.setRhythmMode (rhythmMode.getSelectedId());
-        timerCallback();
+        refresh();
     };
     addAndMakeVisible (rhythmMode);
     showWhen (rhythmMode, { 281, 320, 140, 27 }, open);
@@ -461,19 +461,20 @@ void NimbEditor::layoutDetailPanels()
             static_cast<juce::Button*> (tab)->setToggleState (viewState.motionTab == t, juce::dontSendNotification);
 }
 
+void NimbEditor::findSyncedControls()
+{
+    syncedControls.clear();
+    for (const auto& pair : syncPairs)
+        for (auto* child : getChildren())
+            if (child->getName() == pair.knob || child->getName() == pair.division)
+                syncedControls.push_back ({ processor.parameters.getRawParameterValue (pair.sync), child,
+                                            child->getName() == pair.division });
+}
+
 void NimbEditor::refreshDetailPanels()
 {
-    for (const auto& pair : syncPairs)
-    {
-        const auto synced = processor.parameterValue (pair.sync) > 0.5f;
-        for (auto* child : getChildren())
-        {
-            if (child->getName() == pair.knob)
-                child->setEnabled (!synced);
-            else if (child->getName() == pair.division)
-                child->setEnabled (synced);
-        }
-    }
+    for (const auto& [sync, control, whenSynced] : syncedControls)
+        control->setEnabled ((sync->load() > 0.5f) == whenSynced);
 
     const auto tremolo = processor.parameterValue ("tremoloEnabled") > 0.5f;
     const auto repeat = processor.parameterValue ("stutterMode") < 0.5f;

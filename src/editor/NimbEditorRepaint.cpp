@@ -56,17 +56,20 @@ std::array<juce::String, NimbEditor::liveAreaCount> NimbEditor::liveAreaContents
     return shown;
 }
 
-void NimbEditor::repaintChangedAreas()
+bool NimbEditor::repaintChangedAreas()
 {
     const auto now = liveAreaContents();
+    auto repainted = false;
     for (size_t i = 0; i < now.size(); ++i)
     {
         if (now[i] == shownLive[i])
             continue;
         shownLive[i] = now[i];
+        repainted = true;
         // A pixel of margin for antialiased edges at any scale.
         repaint (liveAreaBounds[i].toFloat().transformedBy (juce::AffineTransform::scale (interfaceScale))
                      .getSmallestIntegerContainer()
                      .expanded (1));
     }
+    return repainted;
 }

@@ -6,7 +6,7 @@ void NimbEditor::changeView (std::function<void (NimbViewState&)> change)
 {
     change (viewState);
     resized();
-    timerCallback();
+    refresh();
     repaint();
 }
 
@@ -66,4 +66,21 @@ void NimbEditor::mouseDown (const juce::MouseEvent& e)
     if (presetBrowser.isVisible() && target != &presetMenu && target != &presetBrowser &&
         !presetBrowser.isParentOf (target))
         presetBrowser.setVisible (false);
+}
+
+void NimbEditor::mouseEnter (const juce::MouseEvent&)
+{
+    if (tooltipWindow != nullptr)
+        return;
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 600);
+    tooltipWindow->setOpaque (false);
+    tooltipWindow->setTransform ({}); // the tips keep their own size at every scale
+}
+
+void NimbEditor::mouseExit (const juce::MouseEvent&)
+{
+    // Moving between children passes through here too; the pointer has
+    // already arrived wherever it went.
+    if (!isMouseOver (true))
+        tooltipWindow.reset();
 }

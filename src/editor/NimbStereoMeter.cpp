@@ -43,7 +43,7 @@ NimbStereoMeter::NimbStereoMeter (std::atomic<float>& leftPeak, std::atomic<floa
                                 "second; red clip indicator 3 seconds. This is not a LUFS or true-peak meter."));
 }
 
-void NimbStereoMeter::tick()
+bool NimbStereoMeter::tick()
 {
     const auto now = clock();
     const auto dt = (float) (lastTick == 0.0 ? 1.0 / 30.0 : juce::jlimit (0.0, longestStep, now - lastTick));
@@ -66,11 +66,12 @@ void NimbStereoMeter::tick()
     }
 
     // A meter resting at the floor stays as it is: no repaint, no cost.
-    if (const auto showing = shown (now); showing != lastShown)
-    {
-        lastShown = showing;
-        repaint();
-    }
+    const auto showing = shown (now);
+    if (showing == lastShown)
+        return false;
+    lastShown = showing;
+    repaint();
+    return true;
 }
 
 std::array<float, 6> NimbStereoMeter::shown (double now) const

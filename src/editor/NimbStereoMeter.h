@@ -21,8 +21,9 @@ public:
                      Clock clock = {});
 
     /** Consumes the peaks, updates the levels and repaints when what the
-        meter shows has changed; once per editor tick. */
-    void tick();
+        meter shows has changed; once per editor tick. True when it changed
+        (false for a meter at rest). */
+    bool tick();
     void paint (juce::Graphics&) override;
 
     float displayLevel (int channel) const noexcept { return channels[(size_t) channel].display; }

@@ -49,6 +49,27 @@ TEST (NimbEditorRepaint, IdleWindowRepaintsNothing)
         EXPECT_TRUE (window.tick().isEmpty()) << "tick " << i;
 }
 
+// A window left open with nothing moving ticks at the resting rate; a meter
+// or a setting that moves brings the full rate back at once.
+TEST (NimbEditorRepaint, TimerRestsWhileNothingMovesAndWakesOnChange)
+{
+    const std::pair<const char*, std::function<void (NimbProcessor&)>> wakers[]{
+        { "input peak", [] (NimbProcessor& p) { p.audition.channelPeaks[NimbAudition::inputLeft] = 0.5f; } },
+        { "mix", [] (NimbProcessor& p) { nimbSetParameter (p, "mix", 0.3f); } },
+        { "wet solo", [] (NimbProcessor& p) { p.audition.wetSolo = true; } },
+    };
+    for (const auto& [name, wake] : wakers)
+    {
+        RecordedWindow window (1.0f);
+        for (int i = 0; i < NimbEditor::fullRateHz; ++i)
+            window.tick();
+        EXPECT_EQ (window.editor->tickRateHz(), NimbEditor::restingRateHz) << name;
+        wake (window.processor);
+        window.tick();
+        EXPECT_EQ (window.editor->tickRateHz(), NimbEditor::fullRateHz) << name;
+    }
+}
+
 // Each case in a fresh window: a meter set moving by one case would still be
 // falling (in real time) during the next.
 TEST (NimbEditorRepaint, EachChangeRepaintsOnlyItsOwnArea)
