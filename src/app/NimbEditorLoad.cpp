@@ -128,11 +128,14 @@ void pumpFor (double wallSeconds)
         juce::dispatchNextMessageOnSystemQueue (false); // waits for the next event, as a host's loop does
 }
 
-int usage()
+/** The usage line: on standard output and success when asked for, on
+    standard error and failure after a wrong argument. */
+int usage (bool asked = false)
 {
-    std::cerr << "usage: nimb-editor-load [--seconds N] [--scale 0.85|1|1.25|1.5] [--view BUTTON] [--silent] "
-                 "[--no-editor]\n";
-    return 2;
+    (asked ? std::cout : std::cerr)
+        << "usage: nimb-editor-load [--seconds N] [--scale 0.85|1|1.25|1.5] [--view BUTTON] [--silent] "
+           "[--no-editor]\n";
+    return asked ? 0 : 2;
 }
 } // namespace
 
@@ -157,7 +160,7 @@ int main (int argc, char** argv)
         else if (arg == "--silent")
             silent = true;
         else
-            return usage();
+            return usage (arg == "--help" || arg == "-h");
     }
 
     NimbWindowManagerAtoms atoms;

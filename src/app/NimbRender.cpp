@@ -289,8 +289,8 @@ juce::Result parse (const juce::StringArray& arguments, Options& options)
             if (auto r = numberFor (options.tailSeconds, 0.0, 600.0); r.failed())
                 return r;
         }
-        else if (argument.startsWith ("--"))
-            return fail ("unknown option " + argument);
+        else if (argument.startsWith ("-") && argument.length() > 1)
+            return fail ("unknown option " + argument + " (see --help)");
         else
             positional.add (argument);
     }
