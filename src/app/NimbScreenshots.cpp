@@ -45,16 +45,54 @@ juce::Image withTooltip (NimbEditor& editor, const juce::String& name, juce::Poi
         }
     return image;
 }
+
+/** The named child's tooltip alone, drawn at 400 %, for a close look at how
+    its Latin and Chinese runs sit together. */
+juce::Image tooltipAt400 (NimbEditor& editor, const juce::String& name)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child); tip != nullptr && child->getName() == name)
+        {
+            NimbLook look;
+            const auto text = tip->getTooltip();
+            const auto bounds = look.getTooltipBounds (text, {}, editor.getLocalBounds());
+            juce::Image image (juce::Image::ARGB, bounds.getWidth() * 4, bounds.getHeight() * 4, true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (4.0f));
+            look.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+            return image;
+        }
+    return {};
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    const char* usage = "usage: nimb-screenshots [FOLDER]\n"
+                        "Renders the editor's views into PNG files in FOLDER (default docs/screenshots).\n";
+    juce::String folder ("docs/screenshots");
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto arg = juce::String::fromUTF8 (argv[i]);
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << usage;
+            return 0;
+        }
+        if (arg.startsWith ("-") || i > 1)
+        {
+            std::cerr << "nimb-screenshots: unexpected argument \"" << arg << "\"\n" << usage;
+            return 2;
+        }
+        folder = arg;
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
     // Editors save their size as the user's default: keep that out of the
     // user's own library file.
     const juce::TemporaryFile library;
     NimbLibraryPreferences::setApplicationDataFolder (library.getFile());
-    const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "docs/screenshots");
+    const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (folder);
     dir.createDirectory();
     bool ok = true;
 
@@ -66,6 +104,13 @@ int main (int argc, char** argv)
         ok &= save (snapshot (editor), dir.getChildFile ("main-" + juce::String (percent) + ".png"));
     }
 
+    {
+        // The help at the smallest size, where its Chinese must stay legible.
+        processor.interfaceScale = 0.85f;
+        NimbEditor editor (processor);
+        nimbClick (editor, "pluginInfo");
+        ok &= save (snapshot (editor), dir.getChildFile ("help-85.png"));
+    }
     processor.interfaceScale = 1.0f;
     {
         NimbEditor editor (processor);
@@ -78,6 +123,12 @@ int main (int argc, char** argv)
         ok &= save (snapshot (editor), dir.getChildFile ("detail-open.png"));
         nimbClick (editor, "navHome");
         ok &= save (withTooltip (editor, "transform", { 140, 560 }), dir.getChildFile ("tooltip.png"));
+        ok &= save (tooltipAt400 (editor, "transform"), dir.getChildFile ("crop-tooltip-400.png"));
+        nimbClick (editor, "navFinal0");
+        editor.timerCallback();
+        ok &= save (editor.createComponentSnapshot ({ 470, 265, 320, 160 }, true, 4.0f),
+                    dir.getChildFile ("crop-panel-labels-400.png"));
+        nimbClick (editor, "navHome");
         ok &= save (withTooltip (editor, "interfaceScale", { 1060, 730 }), dir.getChildFile ("tooltip-edge.png"));
     }
     {
