@@ -27,8 +27,7 @@ void NimbAboutPanel::paint (juce::Graphics& g)
     NimbFonts::append (s, about.helpEnglish + "\n", NimbFonts::lyrical (14.0f), 14.0f, NimbPalette::ivory);
     NimbFonts::append (s, about.helpChinese, NimbFonts::lyrical (14.0f), 14.0f, chinese);
 
-    juce::TextLayout layout;
-    layout.createLayout (s, (float) (getWidth() - 64));
+    const auto layout = NimbFonts::layOut (s, (float) (getWidth() - 64));
     layout.draw (g, juce::Rectangle<int> (32, 30, getWidth() - 64, getHeight() - 52).toFloat());
 }
 

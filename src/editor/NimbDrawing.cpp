@@ -16,9 +16,7 @@ juce::TextLayout tipLayout (const juce::String& s, float maxWidth)
     attributed.setJustification (juce::Justification::left);
     NimbFonts::append (attributed, s, lyrical (14.0f), 14.0f, NimbPalette::ivory);
 
-    juce::TextLayout layout;
-    layout.createLayout (attributed, maxWidth);
-    return layout;
+    return NimbFonts::layOut (attributed, maxWidth);
 }
 
 void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> area, float size, juce::Colour colour)

@@ -56,6 +56,9 @@ public:
         "Veltra Nimb", or `warningHandler` when one is set (tests). */
     void showWarning (const juce::String& message);
     std::function<void (const juce::String&)> warningHandler;
+    /** Shows good news (a finished export): an asynchronous information box,
+        or `noticeHandler` when one is set (tests). */
+    std::function<void (const juce::String&)> noticeHandler;
 
     const NimbViewState& views() const noexcept { return viewState; }
     const NimbBackdrop& backdrop() const noexcept { return staticLayers; }
@@ -73,7 +76,9 @@ public:
     void finishPresetDialog (bool save, const juce::File& file);
     /** Shows or hides the preset browser, rebuilding it before it shows. */
     void showPresetMenu();
-    /** Renders the held scene into `file`; the result arrives in a message box. */
+    /** Renders the held scene into `file`. The export belongs to the
+        processor: its result appears in whichever editor is open when it
+        arrives, or in the next one to open. */
     void startExport (const juce::File& file);
 
     /** The hint line of the Refined Motion panel for the selected tab. */
@@ -136,6 +141,9 @@ private:
     void refreshHeader();
     void refreshFreeze();
     void refreshAudition();
+    /** The export button follows the processor's export; a finished
+        export's result is shown here once. */
+    void refreshExport();
 
     // The tick (NimbEditorTick.cpp)
     void tick (bool everything);
@@ -166,8 +174,7 @@ private:
     /** A knob of a section's short form with its label above; a null suffix
         shows the value as a percentage. */
     void shortKnob (const juce::String& id, const char* label, const char* suffix, int x, std::function<bool()> shown);
-    juce::Label& panelLabel (const juce::String& text, juce::Rectangle<int> bounds, float size,
-                             std::function<bool()> shown);
+    void panelLabel (const juce::String& text, juce::Rectangle<int> bounds, std::function<bool()> shown);
     juce::ComboBox& panelChoice (const juce::String& id, const juce::StringArray& items, juce::Rectangle<int> bounds,
                                  std::function<bool()> shown);
     juce::Button& panelToggle (const juce::String& id, const char* text, juce::Rectangle<int> bounds,
@@ -192,7 +199,8 @@ private:
     void paintMotionTabs (juce::Graphics&);
 
     NimbProcessor& processor;
-    NimbLook look;
+    juce::SharedResourcePointer<NimbSharedLook> sharedLook;
+    NimbLook& look = sharedLook->look;
     /** Exists only while the pointer is over the window: it polls the pointer
         several times a second, which a window left open must not pay for. */
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
@@ -250,7 +258,6 @@ private:
     float interfaceScale = 1.0f;
     /** The held audio, read once per tick (it takes the state and store locks). */
     NimbClipPtr heldClip;
-    bool exportRunning = false;
     float preserveLevel = 0.0f;
     int clipCountdown = 0;
     juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };

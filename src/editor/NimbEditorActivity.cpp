@@ -86,9 +86,7 @@ void NimbEditor::showActivitySettings()
     }
 
     const auto& clip = heldClip;
-    const auto held = clip != nullptr && clip->length > 0;
-    exportScene.setEnabled (held && !exportRunning);
-    exportScene.setButtonText (exportRunning ? "Exporting..." : "Export scene");
+    refreshExport();
     freezeButton.setTooltip (
         nimbTip (clip != nullptr && clip->sampleRate > 0.0
                      ? "Captured " + juce::String ((double) clip->length / clip->sampleRate, 2) +

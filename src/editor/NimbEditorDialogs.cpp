@@ -32,25 +32,28 @@ void NimbEditor::exportFreeze()
 
 void NimbEditor::startExport (const juce::File& file)
 {
-    exportRunning = true;
-    exportScene.setButtonText ("Exporting...");
-    exportScene.setEnabled (false); // at once: a second click must not start a second export
-    processor.exportScene (file,
-                           [safe = juce::Component::SafePointer<NimbEditor> (this)] (juce::Result result)
-                           {
-                               if (safe == nullptr)
-                                   return;
-                               safe->exportRunning = false;
-                               safe->exportScene.setButtonText ("Export scene");
-                               if (result.wasOk())
-                                   juce::AlertWindow::showMessageBoxAsync (
-                                       juce::MessageBoxIconType::InfoIcon, "Veltra Nimb",
-                                       "Scene exported: 8 seconds held, then up to 12 seconds for the natural tail. "
-                                       "The 20-second file may become quiet sooner.");
-                               else
-                                   safe->showWarning (result.getErrorMessage());
-                               safe->refresh();
-                           });
+    processor.exportScene (file); // the result comes back through refreshExport
+    refreshExport();
+}
+
+void NimbEditor::refreshExport()
+{
+    const auto held = heldClip != nullptr && heldClip->length > 0;
+    const auto running = processor.exportRunning();
+    exportScene.setEnabled (held && !running);
+    exportScene.setButtonText (running ? "Exporting..." : "Export scene");
+
+    const auto result = processor.takeExportResult();
+    if (!result.has_value())
+        return;
+    if (result->failed())
+        return showWarning (result->getErrorMessage());
+    const juce::String done ("Scene exported: 8 seconds held, then up to 12 seconds for the natural tail. The "
+                             "20-second file may become quiet sooner.");
+    if (noticeHandler != nullptr)
+        noticeHandler (done);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Veltra Nimb", done);
 }
 
 void NimbEditor::choosePreset (bool save)

@@ -3,6 +3,7 @@
 #include "NimbEditor.h"
 
 #include "../engine/NimbRhythm.h"
+#include "NimbCaption.h"
 #include "text/NimbTooltips.h"
 
 namespace
@@ -70,19 +71,14 @@ void NimbEditor::shortKnob (const juce::String& id, const char* label, const cha
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 22);
     }
     showWhen (knob, { x, 287, 170, 130 }, shown);
-    panelLabel (label, { x, 274, 170, 24 }, 11.0f, std::move (shown));
+    panelLabel (label, { x, 274, 170, 24 }, std::move (shown));
 }
 
-juce::Label& NimbEditor::panelLabel (const juce::String& text, Box bounds, float size, std::function<bool()> shown)
+void NimbEditor::panelLabel (const juce::String& text, Box bounds, std::function<bool()> shown)
 {
-    auto& label = own<juce::Label>();
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (size));
-    label.setJustificationType (juce::Justification::centred);
-    label.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (label);
-    showWhen (label, bounds, std::move (shown));
-    return label;
+    detailControls.push_back (std::make_unique<NimbCaption> (text));
+    addAndMakeVisible (*detailControls.back());
+    showWhen (*detailControls.back(), bounds, std::move (shown));
 }
 
 juce::ComboBox& NimbEditor::panelChoice (const juce::String& id, const juce::StringArray& items, Box bounds,
@@ -162,8 +158,9 @@ void NimbEditor::buildTransformPanel()
     for (int i = 0; i < 6; ++i)
     {
         const auto x = 275 + 132 * i;
-        panelLabel (columns[i].label, { x, 280, 128, 24 }, 11.0f, open);
-        auto& knob = panelKnob (columns[i].id, true, "", columns[i].tip, { x, 305, 128, 124 }, open);
+        // The value boxes end clear above the hint line at y 421.
+        panelLabel (columns[i].label, { x, 276, 128, 24 }, open);
+        auto& knob = panelKnob (columns[i].id, true, "", columns[i].tip, { x, 298, 128, 116 }, open);
         if (i >= 3)
             refinedOnly.push_back (&knob);
     }
@@ -173,14 +170,14 @@ void NimbEditor::buildSectionPanels()
 {
     auto shortSpace = [this] { return viewState.sectionOpen[0] && !lastRefined; };
     shortKnob ("predelay", "Pre-delay", " ms", 304, shortSpace);
-    shortKnob ("decay", "Tail bias", "", 558, shortSpace);
+    shortKnob ("decay", "Tail bias", nullptr, 558, shortSpace); // -35 % to +15 %, as the manual gives it
     shortKnob ("width", "Stereo width", nullptr, 812, shortSpace);
 
     auto shortMotion = [this] { return viewState.sectionOpen[1] && !lastRefined; };
     shortKnob ("motionRate", "Free speed", " Hz", 500, shortMotion);
     shortKnob ("motionPhase", "Start phase", " deg", 685, shortMotion);
     shortKnob ("stereoPhase", "Stereo phase", " deg", 870, shortMotion);
-    panelLabel ("WAVEFORM", { 282, 277, 181, 24 }, 11.0f, shortMotion);
+    panelLabel ("WAVEFORM", { 282, 277, 181, 24 }, shortMotion);
     panelChoice ("shape", motionShapes, { 282, 305, 181, 30 }, shortMotion);
     panelToggle ("sync", "Sync", { 282, 365, 72, 28 }, shortMotion);
     panelChoice ("division", NimbRhythm::motionNames, { 360, 365, 103, 28 }, shortMotion);
@@ -220,7 +217,7 @@ void NimbEditor::buildSectionPanels()
     for (int i = 0; i < 6; ++i)
     {
         const auto x = 275 + 132 * i;
-        panelLabel (room[i].label, { x, 310, 128, 23 }, 11.0f, spaceTab (0));
+        panelLabel (room[i].label, { x, 310, 128, 23 }, spaceTab (0));
         panelKnob (room[i].id, room[i].percent, room[i].suffix, room[i].tip, { x, 329, 128, 120 }, spaceTab (0));
     }
     const Column swell[]{
@@ -232,7 +229,7 @@ void NimbEditor::buildSectionPanels()
     for (int i = 0; i < 3; ++i)
     {
         const auto x = 280 + 140 * i;
-        panelLabel (swell[i].label, { x, 310, 130, 23 }, 11.0f, spaceTab (1));
+        panelLabel (swell[i].label, { x, 310, 130, 23 }, spaceTab (1));
         panelKnob (swell[i].id, swell[i].percent, swell[i].suffix, swell[i].tip, { x, 329, 130, 120 }, spaceTab (1));
     }
 }
@@ -251,10 +248,10 @@ void NimbEditor::buildMotionPanel()
             [this, t] { viewState.motionTab = t; }, anyTab);
 
     // Volume.
-    panelLabel ("WAVEFORM", { 280, 310, 184, 23 }, 11.0f, tab (0));
+    panelLabel ("WAVEFORM", { 280, 310, 184, 23 }, tab (0));
     const char* volumeLabels[]{ "FREE RATE", "START PHASE", "STEREO PHASE", "VOLUME DEPTH" };
     for (int i = 0; i < 4; ++i)
-        panelLabel (volumeLabels[i], { 490 + 142 * i, 310, 128, 23 }, 11.0f, tab (0));
+        panelLabel (volumeLabels[i], { 490 + 142 * i, 310, 128, 23 }, tab (0));
     panelChoice ("shape", motionShapes, { 280, 337, 184, 28 }, tab (0));
     panelToggle ("sync", "Sync", { 280, 389, 72, 28 }, tab (0));
     panelChoice ("division", NimbRhythm::motionNames, { 360, 389, 104, 28 }, tab (0));
@@ -270,10 +267,10 @@ void NimbEditor::buildMotionPanel()
     {
         const juce::String prefix ("flow" + juce::String (f));
         const auto shown = tab (f);
-        panelLabel ("DESTINATION", { 280, 309, 184, 23 }, 11.0f, shown);
-        panelLabel ("MOVEMENT", { 280, 367, 184, 23 }, 11.0f, shown);
-        panelLabel ("FREE RATE", { 490, 310, 130, 23 }, 11.0f, shown);
-        panelLabel ("DEPTH / +/-100%", { 632, 310, 130, 23 }, 11.0f, shown);
+        panelLabel ("DESTINATION", { 280, 309, 184, 23 }, shown);
+        panelLabel ("MOVEMENT", { 280, 367, 184, 23 }, shown);
+        panelLabel ("FREE RATE", { 490, 310, 130, 23 }, shown);
+        panelLabel ("DEPTH / +/-100%", { 632, 310, 130, 23 }, shown);
         panelChoice ((prefix + "Target"), NimbActivity::targetNames(), { 280, 334, 184, 29 }, shown);
         panelChoice ((prefix + "Wave"), flowWaves, { 280, 393, 184, 29 }, shown);
         panelKnob ((prefix + "Rate"), false, " Hz", "Slow modulation speed, active when Sync is off.",
@@ -287,10 +284,10 @@ void NimbEditor::buildMotionPanel()
     }
 
     // Follow.
-    panelLabel ("DESTINATION", { 280, 326, 184, 23 }, 11.0f, tab (3));
+    panelLabel ("DESTINATION", { 280, 326, 184, 23 }, tab (3));
     const char* followLabels[]{ "DEPTH", "ATTACK", "RELEASE", "SENSITIVITY" };
     for (int i = 0; i < 4; ++i)
-        panelLabel (followLabels[i], { 490 + 142 * i, 310, 128, 23 }, 11.0f, tab (3));
+        panelLabel (followLabels[i], { 490 + 142 * i, 310, 128, 23 }, tab (3));
     panelChoice ("followTarget", NimbActivity::targetNames(), { 280, 353, 184, 30 }, tab (3));
     panelKnob ("followDepth", true, "",
                "Depth x main Motion x input-follow level sets the actual movement. 100% still follows Motion. "
@@ -310,21 +307,22 @@ void NimbEditor::buildPitchPanels()
     const char* feedbackTip = "Regeneration of the pitched cloud; bounded at 70%.";
     const char* dampingTip = "High frequency damping in the shimmer loop.";
 
-    panelLabel ("INTERVAL", { 280, 294, 184, 24 }, 11.0f, refined);
+    panelLabel ("INTERVAL", { 280, 294, 184, 24 }, refined);
     const char* labels[]{ "FEEDBACK", "DAMPING", "SILK", "LOW CUT" };
     for (int i = 0; i < 4; ++i)
-        panelLabel (labels[i], { 490 + 142 * i, 280, 128, 24 }, 11.0f, refined);
+        panelLabel (labels[i], { 490 + 142 * i, 276, 128, 24 }, refined);
     panelChoice ("shimmerInterval", shimmerIntervals, { 280, 330, 184, 30 }, refined);
-    panelKnob ("shimmerFeedback", true, "", feedbackTip, { 490, 303, 128, 125 }, refined);
-    panelKnob ("shimmerDamping", false, " Hz", dampingTip, { 632, 303, 128, 125 }, refined);
+    // The value boxes end clear above the hint line at y 421.
+    panelKnob ("shimmerFeedback", true, "", feedbackTip, { 490, 298, 128, 116 }, refined);
+    panelKnob ("shimmerDamping", false, " Hz", dampingTip, { 632, 298, 128, 116 }, refined);
     panelKnob ("shimmerSilk", true, "", "Soften upper harmonics and spread the pitched return into a diffuse glow.",
-               { 774, 303, 128, 125 }, refined);
+               { 774, 298, 128, 116 }, refined);
     panelKnob ("shimmerLow", false, " Hz", "Remove low-frequency buildup before pitch shifting.",
-               { 916, 303, 128, 125 }, refined);
+               { 916, 298, 128, 116 }, refined);
 
-    panelLabel ("INTERVAL", { 291, 285, 210, 24 }, 11.0f, original);
-    panelLabel ("FEEDBACK", { 560, 274, 170, 24 }, 11.0f, original);
-    panelLabel ("DAMPING", { 814, 274, 170, 24 }, 11.0f, original);
+    panelLabel ("INTERVAL", { 291, 285, 210, 24 }, original);
+    panelLabel ("FEEDBACK", { 560, 274, 170, 24 }, original);
+    panelLabel ("DAMPING", { 814, 274, 170, 24 }, original);
     panelChoice ("shimmerInterval", shimmerIntervals, { 291, 323, 210, 31 }, original);
     panelKnob ("shimmerFeedback", true, "", feedbackTip, { 560, 287, 170, 130 }, original);
     panelKnob ("shimmerDamping", false, " Hz", dampingTip, { 814, 287, 170, 130 }, original);
@@ -332,7 +330,7 @@ void NimbEditor::buildPitchPanels()
     auto drift = [this] { return viewState.pitchView == 1; };
     const char* driftLabels[]{ "RATE", "WANDER", "STEREO" };
     for (int i = 0; i < 3; ++i)
-        panelLabel (driftLabels[i], { 304 + 254 * i, 274, 170, 24 }, 11.0f, drift);
+        panelLabel (driftLabels[i], { 304 + 254 * i, 274, 170, 24 }, drift);
     panelKnob ("driftRate", false, " Hz", "Speed of the slow pitch wander.", { 304, 287, 170, 130 }, drift);
     panelKnob ("driftRandom", true, "", "Blend a regular wave into organic multi-wave wander.", { 558, 287, 170, 130 },
                drift);
@@ -389,7 +387,7 @@ void NimbEditor::buildFinalPanels()
         {
             const auto& knob = effect.knobs[k];
             const auto x = 480 + 142 * (int) k;
-            panelLabel (knob.label, { x, 274, 128, 22 }, 9.0f, shown);
+            panelLabel (knob.label, { x, 274, 128, 22 }, shown);
             panelKnob (knob.id, knob.percent, knob.suffix, knob.tip, { x, 289, 128, 128 }, shown);
         }
         const Box extra{ 282, 381, 181, 28 };
@@ -431,21 +429,21 @@ void NimbEditor::buildRhythmPanel()
     panelToggle ("stutterSync", "Sync", { 281, 380, 73, 28 }, open);
     panelChoice ("stutterDivision", NimbRhythm::stutterNames, { 360, 380, 112, 28 }, open);
 
-    panelLabel ("FREE HZ", { 478, 270, 106, 22 }, 9.0f, open);
+    panelLabel ("FREE HZ", { 478, 270, 106, 22 }, open);
     panelKnob ("stutterRate", false, " Hz", "Free frequency: 0.1 to 200 Hz. Active when Sync is off.",
                { 478, 292, 106, 132 }, open);
-    panelLabel ("DEPTH", { 595, 270, 106, 22 }, 9.0f, open);
+    panelLabel ("DEPTH", { 595, 270, 106, 22 }, open);
     panelKnob ("stutterDepth", true, "", "Blend the stutter with the incoming sound.", { 595, 292, 106, 132 }, open);
-    panelLabel ("GATE LENGTH", { 712, 270, 106, 22 }, 9.0f, slices);
+    panelLabel ("GATE LENGTH", { 712, 270, 106, 22 }, slices);
     panelKnob ("stutterDuty", true, "", "Fraction of each cycle allowed through.", { 712, 292, 106, 132 }, slices);
-    panelLabel ("EDGE", { 829, 270, 106, 22 }, 9.0f, slices);
+    panelLabel ("EDGE", { 829, 270, 106, 22 }, slices);
     panelKnob ("stutterEdge", false, " ms", "Smooth each slice edge to reduce clicks.", { 829, 292, 106, 132 }, slices);
-    panelLabel ("REPEATS", { 946, 270, 106, 22 }, 9.0f, slices);
+    panelLabel ("REPEATS", { 946, 270, 106, 22 }, slices);
     repeatsKnob =
         &panelKnob ("stutterRepeats", false, "", "Repeat cycles before capturing a fresh slice. Repeat mode only.",
                     { 946, 292, 106, 132 }, slices);
 
-    panelLabel ("WAVEFORM", { 766, 307, 235, 25 }, 10.0f, tremolo);
+    panelLabel ("WAVEFORM", { 766, 307, 235, 25 }, tremolo);
     panelChoice ("tremoloWave", tremoloWaves, { 766, 339, 235, 31 }, tremolo);
 }
 

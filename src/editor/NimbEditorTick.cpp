@@ -84,7 +84,7 @@ void NimbEditor::readSettings (std::vector<double>& numbers) const
     numbers.push_back ((double) reinterpret_cast<std::uintptr_t> (heldClip.get()));
     numbers.push_back (heldClip != nullptr ? (double) heldClip->length : -1.0);
     numbers.push_back (heldClip != nullptr ? heldClip->sampleRate : -1.0);
-    numbers.push_back (exportRunning ? 1.0 : 0.0);
+    numbers.push_back (processor.exportRunning() ? 1.0 : 0.0); // its end brings the result
 
     const auto& v = viewState;
     for (const auto open : { v.transformOpen, v.sectionOpen[0], v.sectionOpen[1], v.sectionOpen[2], v.rhythmOpen })

@@ -53,11 +53,13 @@ juce::Font NimbFonts::didot (float height)
 
 juce::Font NimbFonts::cjk (float height)
 {
-    // JUCE sizes a font by its whole line (ascender + descender). Noto Sans
-    // CJK's line is 1.448 em and Lato's 1.2 em, so at equal heights the
-    // Chinese glyphs would come out a fifth smaller than the English ones
-    // beside them. Scaling by the ratio gives both the same em size.
-    constexpr float cjkLinePerLatinLine = 1.448f / 1.2f;
+    // JUCE sizes a font by its whole line, ascent plus descent as FreeType
+    // reports them. Lato asks for its typographic metrics (USE_TYPO_METRICS),
+    // a line of exactly 1 em; Noto Sans CJK's line is 1.160 + 0.288 = 1.448 em.
+    // Scaling by the ratio gives both the same em size, so a Chinese
+    // character stands about 1.2 times a capital's height, as in a CJK face's
+    // own Latin letters.
+    constexpr float cjkLinePerLatinLine = 1.448f;
     return sized (cjkSubset, height * cjkLinePerLatinLine);
 }
 
@@ -134,4 +136,34 @@ void NimbFonts::append (juce::AttributedString& target, const juce::String& text
         }
     }
     flush (p);
+}
+
+juce::TextLayout NimbFonts::layOut (const juce::AttributedString& text, float maxWidth)
+{
+    juce::TextLayout layout;
+    layout.createLayout (text, maxWidth);
+
+    // JUCE 7 hangs each run from the top of its line by that run's own
+    // ascent, so Latin words (Lato's ascent is 0.99 em) would sit higher than
+    // the Chinese around them (1.16 em). Every glyph of a line goes onto one
+    // baseline instead: the line's largest ascent below its top.
+    for (auto& line : layout)
+    {
+        const juce::TextLayout::Run* first = nullptr;
+        for (auto* run : line.runs)
+            if (!run->glyphs.isEmpty())
+            {
+                first = run;
+                break;
+            }
+        if (first == nullptr)
+            continue;
+        const auto top = line.lineOrigin.y + first->glyphs.getReference (0).anchor.y - first->font.getAscent();
+        line.lineOrigin.y = top + line.ascent;
+        for (auto* run : line.runs)
+            for (auto& glyph : run->glyphs)
+                glyph.anchor.y = 0.0f;
+    }
+    layout.recalculateSize();
+    return layout;
 }

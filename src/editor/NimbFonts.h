@@ -13,7 +13,7 @@ struct NimbFonts
     static juce::Font lyricalBold (float height); ///< "Avenir Next" bold
     static juce::Font didot (float height);       ///< "Didot"
     /** The Chinese face, sized so its characters have the same em size as
-        `lyrical (height)`. */
+        `lyrical (height)` (Lato's em is its height). */
     static juce::Font cjk (float height);
 
     /** True for CJK text, CJK punctuation and full-width forms (U+2E80 on).
@@ -29,4 +29,8 @@ struct NimbFonts
         `latin` and Chinese runs the CJK face at `cjkHeight`. */
     static void append (juce::AttributedString& target, const juce::String& text, const juce::Font& latin,
                         float cjkHeight, juce::Colour colour);
+
+    /** Lays mixed text out at `maxWidth` with every run of a line on one
+        baseline. */
+    static juce::TextLayout layOut (const juce::AttributedString& text, float maxWidth);
 };

@@ -19,10 +19,11 @@ void NimbHelpPanel::Content::arrange (int width)
         s.setWordWrap (juce::AttributedString::byWord);
         NimbFonts::append (s, item.title + "\n", NimbFonts::lyricalBold (16.0f), 16.0f, NimbPalette::sand);
         NimbFonts::append (s, item.english + "\n", NimbFonts::lyrical (15.0f), 15.0f, NimbPalette::ivory);
-        NimbFonts::append (s, item.chinese, NimbFonts::lyrical (13.5f), 13.5f, juce::Colour (0xffbecbd3));
+        // The Chinese line matches the English em size: at 85 % its characters
+        // still stand over 11 px tall.
+        NimbFonts::append (s, item.chinese, NimbFonts::lyrical (15.0f), 15.0f, juce::Colour (0xffbecbd3));
 
-        juce::TextLayout layout;
-        layout.createLayout (s, (float) (width - 20));
+        auto layout = NimbFonts::layOut (s, (float) (width - 20));
         total += layout.getHeight() + (float) itemGap;
         layouts.push_back (std::move (layout));
     }

@@ -145,10 +145,6 @@ void drawStandardPill (juce::Graphics& g, const juce::Button& b, juce::Rectangle
 
 NimbLook::NimbLook()
 {
-    // Stock widgets (combo boxes, popup menus, labels) ask for the default
-    // sans-serif face; give them the embedded one so Linux shows real text.
-    setDefaultSansSerifTypeface (NimbFonts::lyrical (14.0f).getTypefacePtr());
-
     const juce::Colour transparent (juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxTextColourId, ivory);
     setColour (juce::Slider::textBoxBackgroundColourId, transparent);
@@ -168,6 +164,29 @@ NimbLook::NimbLook()
     setColour (juce::PopupMenu::textColourId, ivory);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff435361));
     setColour (juce::Label::textColourId, haze);
+}
+
+juce::Typeface::Ptr NimbLook::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        return (font.isBold() ? NimbFonts::lyricalBold (14.0f) : NimbFonts::lyrical (14.0f)).getTypefacePtr();
+    return LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+NimbSharedLook::NimbSharedLook()
+    : previousDefault (&juce::LookAndFeel::getDefaultLookAndFeel())
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    // Fonts already resolved through the previous default are cached by name.
+    juce::Typeface::clearTypefaceCache();
+}
+
+NimbSharedLook::~NimbSharedLook()
+{
+    // Someone who installed a default after us keeps it.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+        juce::LookAndFeel::setDefaultLookAndFeel (previousDefault.get());
+    juce::Typeface::clearTypefaceCache();
 }
 
 void NimbLook::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool highlighted,
@@ -233,6 +252,21 @@ juce::Font NimbLook::getTextButtonFont (juce::TextButton& b, int buttonHeight)
     return NimbFonts::forText (b.getButtonText(), size);
 }
 
+void NimbLook::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool highlighted, bool down)
+{
+    if (!flag (b, "module"))
+        return LookAndFeel_V4::drawButtonText (g, b, highlighted, down);
+
+    // A module button's text is centred in the room right of its status dot
+    // (x 7..12), so a wide name never touches the dot.
+    g.setFont (getTextButtonFont (b, b.getHeight()));
+    g.setColour (b.findColour (b.getToggleState() ? juce::TextButton::textColourOnId
+                                                  : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (b.isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (b.getButtonText(), b.getLocalBounds().withTrimmedLeft (17).withTrimmedRight (5),
+                      juce::Justification::centred, 1, 1.0f);
+}
+
 void NimbLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
                                  float startAngle, float endAngle, juce::Slider& s)
 {
@@ -242,6 +276,12 @@ void NimbLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int
     const auto r = juce::jmin (w, h) * 0.5f;
     const auto isTransform = s.getName() == "transform";
     const auto valueAngle = startAngle + position * (endAngle - startAngle);
+
+    // A disabled knob (its Sync is on, Original mode, another rhythm mode)
+    // fades as a whole, dial and value text alike.
+    const auto dimmed = !s.isEnabled();
+    if (dimmed)
+        g.beginTransparencyLayer (0.4f);
 
     const auto body = juce::Rectangle<float> (1.9f * r, 1.9f * r).withCentre ({ cx, cy });
     const auto light = flag (s, "lightSurface");
@@ -269,6 +309,8 @@ void NimbLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int
     g.drawLine ({ pointAt (cx, cy, 0.04f * r, valueAngle), tip }, 0.7f);
     g.setColour (ivory);
     g.fillEllipse (juce::Rectangle<float> (4.4f, 4.4f).withCentre (tip));
+    if (dimmed)
+        g.endTransparencyLayer();
 }
 
 juce::Label* NimbLook::createSliderTextBox (juce::Slider& s)

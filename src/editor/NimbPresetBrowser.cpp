@@ -28,6 +28,9 @@ NimbPresetBrowser::NimbPresetBrowser (Library& l, std::function<void()> loaded)
     search.setColour (juce::TextEditor::outlineColourId, outline);
     search.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xffa8d2cc));
     search.setFont (lyrical (14.0f));
+    // Text and placeholder both centred in the box's height.
+    search.setJustification (juce::Justification::centredLeft);
+    search.setIndents (8, 0);
     search.onTextChange = [this] { filter(); };
     search.onEscapeKey = [this] { setVisible (false); }; // the search box takes Escape before the panel
     search.onReturnKey = [this] { loadSelection(); };
@@ -181,7 +184,7 @@ void NimbPresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int w, int
     }
 
     g.setColour (hazeText);
-    g.setFont (lyrical (11.0f));
+    g.setFont (lyrical (12.0f));
     g.drawText (e.category, 43, 21, w - 52, 17, juce::Justification::centredLeft, true);
 }
 

@@ -90,12 +90,14 @@ std::array<float, 6> NimbStereoMeter::shown (double now) const
 void NimbStereoMeter::paint (juce::Graphics& g)
 {
     using namespace NimbPalette;
+    // Name, channel letters and bars each keep a clear gap at the 12 px text floor.
     g.setColour (haze);
-    g.setFont (lyrical (11.0f));
-    g.drawText (meterName, juce::Rectangle<int> (0, 5, 24, 24), juce::Justification::centredLeft, true);
+    g.setFont (lyrical (12.0f));
+    g.drawText (meterName, juce::Rectangle<int> (0, 5, 26, 24), juce::Justification::centredLeft, true);
 
-    const auto length = (float) getWidth() - 45.0f;
-    const auto tickA = (float) (int) (39.0f + 0.5f * length), tickB = (float) (int) (39.0f + 0.8f * length);
+    constexpr float barLeft = 43.0f;
+    const auto length = (float) getWidth() - barLeft - 6.0f;
+    const auto tickA = (float) (int) (barLeft + 0.5f * length), tickB = (float) (int) (barLeft + 0.8f * length);
     const auto now = clock();
     const char* letters[]{ "L", "R" };
     const float rows[]{ 9.0f, 22.0f };
@@ -105,19 +107,19 @@ void NimbStereoMeter::paint (juce::Graphics& g)
         const auto& c = channels[ch];
         const auto y = rows[ch];
         g.setColour (haze.withAlpha (0.8f));
-        g.setFont (juce::Font (9.0f));
-        g.drawText (letters[ch], juce::Rectangle<float> (25.0f, y - 4.0f, 10.0f, 15.0f), juce::Justification::centred);
+        g.setFont (lyrical (12.0f));
+        g.drawText (letters[ch], juce::Rectangle<float> (31.0f, y - 5.0f, 9.0f, 15.0f), juce::Justification::centred);
 
         g.setColour (juce::Colour (0x44495963));
-        g.fillRoundedRectangle (39.0f, y, length, 5.0f, 2.0f);
+        g.fillRoundedRectangle (barLeft, y, length, 5.0f, 2.0f);
 
-        g.setGradientFill (juce::ColourGradient::horizontal (juce::Colour (0xff8fbcb9), 39.0f, sand, 39.0f + length));
-        g.fillRoundedRectangle (39.0f, y, length * proportion (c.display), 5.0f, 2.0f);
+        g.setGradientFill (juce::ColourGradient::horizontal (juce::Colour (0xff8fbcb9), barLeft, sand, barLeft + length));
+        g.fillRoundedRectangle (barLeft, y, length * proportion (c.display), 5.0f, 2.0f);
 
         if (c.hold > floorDb)
         {
             g.setColour (ivory);
-            g.fillRect (39.0f + length * proportion (c.hold) - 1.0f, y - 1.0f, 1.0f, 7.0f);
+            g.fillRect (barLeft + length * proportion (c.hold) - 1.0f, y - 1.0f, 1.0f, 7.0f);
         }
 
         g.setColour (juce::Colours::black.withAlpha (0.2f));
@@ -125,6 +127,6 @@ void NimbStereoMeter::paint (juce::Graphics& g)
         g.drawVerticalLine ((int) tickB, y, y + 5.0f);
 
         g.setColour (now < c.clipUntil ? juce::Colour (0xfff2a38e) : juce::Colour (0x335d7581));
-        g.fillRoundedRectangle (39.0f + length + 3.0f, y, 3.0f, 5.0f, 1.0f);
+        g.fillRoundedRectangle (barLeft + length + 3.0f, y, 3.0f, 5.0f, 1.0f);
     }
 }

@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
 /** The plug-in's audio processor: owns the parameters, the audition stage,
     the capture store and the engine, and publishes what the editor shows
@@ -170,8 +172,16 @@ public:
 
     /** Renders 20 s of the held scene into a 48 kHz 24-bit WAV on a worker
         thread, from a private copy of this instance. `onDone` runs once on
-        the message thread, unless the export is cancelled by destruction. */
-    void exportScene (const juce::File& target, std::function<void (juce::Result)> onDone);
+        the message thread, unless the export is cancelled by destruction;
+        without `onDone` the result waits for `takeExportResult`. */
+    void exportScene (const juce::File& target, std::function<void (juce::Result)> onDone = {});
+    /** True from the start of an export until its result reaches the message
+        thread; the export, not a window, owns this state. Message thread. */
+    bool exportRunning() const noexcept { return exportStatus->running; }
+    /** The result of an export started without `onDone` that nobody has shown
+        yet, handed over once: whichever editor is open (or opens next) shows
+        it. Message thread. */
+    std::optional<juce::Result> takeExportResult();
 
 private:
     void parameterValueChanged (int index, float value) override;
@@ -208,6 +218,14 @@ private:
     NimbClipPtr restoredClip;
     std::atomic<bool> restorePending { false };
     std::unique_ptr<juce::Thread> exportWorker;
+    /** Shared with the pending result message, which may arrive after this
+        instance is gone. */
+    struct ExportStatus
+    {
+        bool running = false;
+        std::optional<juce::Result> unshown;
+    };
+    std::shared_ptr<ExportStatus> exportStatus = std::make_shared<ExportStatus>();
     NimbEngine nimbEngine;
     NimbSettingsReader settingsReader { parameters };
     const std::atomic<float>* freezeValue = parameters.getRawParameterValue ("freeze");

@@ -5,32 +5,45 @@
 
 void NimbProcessor::exportScene (const juce::File& target, std::function<void (juce::Result)> onDone)
 {
-    auto finish = [onDone] (const juce::Result& result)
+    // A result goes to the caller's callback or, without one, waits for an editor.
+    auto deliver = [onDone, status = exportStatus] (const juce::Result& result)
     {
+        status->running = false;
         if (onDone)
             onDone (result);
+        else
+            status->unshown = result;
     };
-    if (exportWorker != nullptr && exportWorker->isThreadRunning())
-        return finish (juce::Result::fail ("A scene export is already running."));
+    if (exportStatus->running || (exportWorker != nullptr && exportWorker->isThreadRunning()))
+    {
+        const auto refusal = juce::Result::fail ("A scene export is already running.");
+        if (onDone)
+            onDone (refusal);
+        else
+            exportStatus->unshown = refusal;
+        return;
+    }
     if (frozenClip() == nullptr)
-        return finish (juce::Result::fail ("Capture a sound with Freeze before exporting."));
+        return deliver (juce::Result::fail ("Capture a sound with Freeze before exporting."));
 
     juce::MemoryBlock state;
     getStateInformation (state);
     const double tempo = hostTempo.load();
 
-    auto job = [state, tempo, target, onDone] (juce::Thread& thread)
+    auto job = [state, tempo, target, deliver] (juce::Thread& thread)
     {
         const auto result = NimbSceneExport::render (state, tempo, target, thread);
         if (! result.has_value() || thread.threadShouldExit())
             return; // cancelled: no file, no call back
-        juce::MessageManager::callAsync ([onDone, outcome = *result]
-                                         {
-                                             if (onDone)
-                                                 onDone (outcome);
-                                         });
+        juce::MessageManager::callAsync ([deliver, outcome = *result] { deliver (outcome); });
     };
+    exportStatus->running = true;
     exportWorker = std::make_unique<NimbExportWorker> (std::move (job));
     if (! exportWorker->startThread())
-        finish (juce::Result::fail ("Could not start the scene export."));
+        deliver (juce::Result::fail ("Could not start the scene export."));
+}
+
+std::optional<juce::Result> NimbProcessor::takeExportResult()
+{
+    return std::exchange (exportStatus->unshown, std::nullopt);
 }

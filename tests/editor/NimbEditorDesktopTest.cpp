@@ -74,6 +74,21 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
     return nimbPumpMessagesUntil (done, timeoutMs);
 }
 
+/** The first message box to appear on the desktop, or null after `timeoutMs`. */
+juce::AlertWindow* waitForMessageBox (int timeoutMs)
+{
+    juce::AlertWindow* box = nullptr;
+    pumpUntil (
+        [&box]
+        {
+            const auto boxes = desktopWindows<juce::AlertWindow>();
+            box = boxes.empty() ? nullptr : boxes.front();
+            return box != nullptr;
+        },
+        timeoutMs);
+    return box;
+}
+
 struct DesktopEditor
 {
     NimbProcessor processor;
@@ -285,15 +300,8 @@ TEST (NimbEditorDesktop, ExportSceneDialogAndResult)
     EXPECT_EQ (exportButton.getButtonText(), "Exporting...");
     EXPECT_FALSE (exportButton.isEnabled());
 
-    juce::AlertWindow* box = nullptr;
-    ASSERT_TRUE (pumpUntil (
-        [&box]
-        {
-            const auto boxes = desktopWindows<juce::AlertWindow>();
-            box = boxes.empty() ? nullptr : boxes.front();
-            return box != nullptr;
-        },
-        60000));
+    auto* box = waitForMessageBox (60000);
+    ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Veltra Nimb");
     EXPECT_EQ (box->getAlertType(), juce::MessageBoxIconType::InfoIcon);
     EXPECT_TRUE (box->getDescription().contains ("Scene exported: 8 seconds held")) << box->getDescription();
@@ -307,4 +315,47 @@ TEST (NimbEditorDesktop, ExportSceneDialogAndResult)
     ASSERT_TRUE (pumpUntil ([&d] { return !d.warnings.isEmpty(); }, 60000));
     EXPECT_TRUE (desktopWindows<juce::AlertWindow>().empty());
     EXPECT_TRUE (exportButton.isEnabled());
+}
+
+// The export belongs to the processor, not the window: a window opened while
+// it runs shows "Exporting..." with the button disabled, the result reaches
+// whichever window is open when it arrives, and a result that arrives with no
+// window open is shown by the next one.
+TEST (NimbEditorDesktop, ExportStateOutlivesTheWindow)
+{
+    NimbTempFolder folder;
+    NimbProcessor processor;
+    nimbHoldTone (processor, 48000.0, 400);
+    juce::StringArray notices;
+    auto open = [&processor, &notices]
+    {
+        auto editor = std::make_unique<NimbEditor> (processor);
+        editor->noticeHandler = [&notices] (const juce::String& m) { notices.add (m); };
+        editor->warningHandler = [&notices] (const juce::String& m) { notices.add ("warning: " + m); };
+        return editor;
+    };
+    auto exportButton = [] (NimbEditor& e) -> juce::Button& { return *findChild<juce::Button> (e, "exportScene"); };
+
+    auto editor = open();
+    editor->startExport (folder / "first.wav");
+    editor = open();
+    EXPECT_EQ (exportButton (*editor).getButtonText(), "Exporting...");
+    EXPECT_FALSE (exportButton (*editor).isEnabled());
+    ASSERT_TRUE (pumpUntil ([&notices] { return !notices.isEmpty(); }, 120000));
+    EXPECT_TRUE (notices[0].startsWith ("Scene exported")) << notices[0];
+    EXPECT_EQ (exportButton (*editor).getButtonText(), "Export scene");
+    EXPECT_TRUE (exportButton (*editor).isEnabled());
+
+    editor->startExport (folder / "second.wav");
+    editor.reset();
+    ASSERT_TRUE (pumpUntil ([&processor] { return !processor.exportRunning(); }, 120000));
+    EXPECT_TRUE ((folder / "second.wav").existsAsFile());
+    editor = std::make_unique<NimbEditor> (processor); // shows what it finds at once
+    auto* box = waitForMessageBox (5000);
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->getDescription().contains ("Scene exported")) << box->getDescription();
+    box->exitModalState (0);
+    pumpUntil ([] { return desktopWindows<juce::AlertWindow>().empty(); });
+    EXPECT_FALSE (processor.takeExportResult().has_value()) << "shown once";
+    EXPECT_EQ (notices.size(), 1);
 }

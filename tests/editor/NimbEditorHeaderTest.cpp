@@ -1,5 +1,7 @@
 #include "NimbEditorTestHelpers.h"
 
+#include "editor/NimbFonts.h"
+#include "helpers/NimbTempFolder.h"
 #include "state/NimbLibraryPreferences.h"
 
 namespace
@@ -117,4 +119,35 @@ TEST (NimbEditorHeader, PresetArrowsStepAndTheBarShowsThePreset)
     click (editor, "nextPreset");
     click (editor, "previousPreset");
     EXPECT_EQ (processor.selectedPreset.load(), first);
+}
+
+// A long preset name gives way to an ellipsis; the unsaved mark after it
+// always shows, at every interface size.
+TEST (NimbEditorHeader, UnsavedMarkSurvivesALongName)
+{
+    NimbTempFolder folder;
+    NimbProcessor processor;
+    ASSERT_TRUE (processor.savePreset (folder / "Late night Rhodes for the long drive home.nimbpreset").wasOk());
+    NimbEditor editor (processor);
+    auto* menu = findChild<NimbPresetMenuButton> (editor, "presetMenu");
+    ASSERT_NE (menu, nullptr);
+    editor.timerCallback();
+    const auto clean = menu->shownName();
+    EXPECT_TRUE (clean.startsWith ("Late night")) << clean;
+    EXPECT_TRUE (clean.endsWith (juce::String::fromUTF8 ("…"))) << clean;
+
+    gesture (processor, "tone", 0.9f);
+    for (auto scale : { 0.85f, 1.0f, 1.5f })
+    {
+        editor.setInterfaceScale (scale);
+        editor.timerCallback();
+        const auto shown = menu->shownName();
+        EXPECT_TRUE (shown.startsWith ("Late night")) << shown;
+        EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("… *"))) << shown;
+    }
+
+    // A short name needs no ellipsis and keeps its mark as it is.
+    const auto font = NimbFonts::lyrical (14.0f);
+    EXPECT_EQ (NimbPresetMenuButton::fitName ("Glass *", font, 150.0f), "Glass *");
+    EXPECT_EQ (NimbPresetMenuButton::fitName ("Glass *", font, 1.0f), juce::String::fromUTF8 ("… *"));
 }

@@ -1,3 +1,5 @@
+#include "NimbEditorTestHelpers.h"
+#include "NimbGlyphRecorder.h"
 #include "editor/NimbLook.h"
 #include "editor/NimbDrawing.h"
 #include "editor/NimbFonts.h"
@@ -5,6 +7,9 @@
 #include "editor/text/NimbTooltips.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace
 {
@@ -205,4 +210,214 @@ TEST (NimbLookButtons, StylesFollowTheRuleOrder)
     EXPECT_GT (centreAlpha ("wetSolo", footer, true), 0.0f);
     EXPECT_GT (centreAlpha ("compareA", none, false), 0.0f);
     EXPECT_EQ (centreAlpha ("pluginInfo", none, true), 0.0f) << "only a ring";
+}
+
+namespace
+{
+std::set<juce::String> interfaceFaces()
+{
+    std::set<juce::String> faces;
+    for (const auto& font : { NimbFonts::lyrical (14.0f), NimbFonts::lyricalBold (14.0f), NimbFonts::didot (14.0f),
+                              NimbFonts::cjk (14.0f) })
+        faces.insert (font.getTypefacePtr()->getName());
+    return faces;
+}
+
+std::string names (const std::set<juce::String>& faces)
+{
+    juce::StringArray list;
+    for (const auto& f : faces)
+        list.add (f);
+    return list.joinIntoString (", ").toStdString();
+}
+} // namespace
+
+// JUCE 7 resolves a plain `juce::Font (size)` through the process's default
+// look, not the component's own: while an editor is open that default is the
+// editor's look, so stock widgets and popup menus draw in the interface face,
+// and the last editor to close puts the previous default back.
+TEST (NimbLookTypeface, EveryWidgetDrawsInTheInterfaceFaces)
+{
+    const auto faces = interfaceFaces();
+    auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
+    NimbProcessor processor;
+    auto first = std::make_unique<NimbEditor> (processor);
+    auto second = std::make_unique<NimbEditor> (processor);
+    auto* shared = &juce::LookAndFeel::getDefaultLookAndFeel();
+    EXPECT_NE (shared, before);
+    EXPECT_EQ (&first->getLookAndFeel(), shared);
+    EXPECT_EQ (&second->getLookAndFeel(), shared);
+
+    // Widgets with no look of their own, as a popup or a host's dialog has.
+    juce::ComboBox box;
+    box.addItem ("Triangle", 1);
+    box.setSelectedId (1);
+    juce::ToggleButton toggle ("Ping-pong");
+    juce::TextButton button ("Load...");
+    juce::Label label ({}, "CUTOFF");
+    label.setFont (juce::Font (15.0f, juce::Font::bold));
+    juce::Slider slider;
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 22);
+    juce::Component* widgets[]{ &box, &toggle, &button, &label, &slider };
+    for (auto* w : widgets)
+    {
+        w->setSize (180, 60);
+        const auto drawn = nimbRecordPaint (*w);
+        EXPECT_GT (drawn.glyphs, 0) << typeid (*w).name();
+        for (const auto& face : drawn.faces)
+            EXPECT_TRUE (faces.count (face) == 1) << typeid (*w).name() << " drew in " << face;
+    }
+
+    juce::Image menuItem (juce::Image::ARGB, 200, 30, true);
+    NimbGlyphRecorder popup (menuItem);
+    {
+        juce::Graphics g (popup);
+        shared->drawPopupMenuItem (g, { 0, 0, 200, 30 }, false, true, true, false, false, "150%", {}, nullptr,
+                                   nullptr);
+    }
+    EXPECT_GT (popup.drawn.glyphs, 0);
+    EXPECT_EQ (popup.drawn.faces, std::set<juce::String>{ NimbFonts::lyrical (14.0f).getTypefacePtr()->getName() });
+
+    // The editor itself, every panel open in turn (its own labels and boxes).
+    for (const auto* view : { "navTransform", "expand0", "expand1", "navShimmer", "navFinal0", "navFinal1",
+                              "navFinal2", "navStutter", "pluginInfo" })
+    {
+        click (*first, view);
+        const auto drawn = nimbRecordPaint (*first);
+        EXPECT_TRUE (std::includes (faces.begin(), faces.end(), drawn.faces.begin(), drawn.faces.end()))
+            << view << ": " << names (drawn.faces);
+        click (*first, view);
+    }
+
+    first.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared) << "one editor is still open";
+    second.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
+}
+
+// No text of the window is smaller than 12 px at 100 %: every panel, the
+// help and about pages, the preset browser and the footer with its meters.
+TEST (NimbLookTypeface, NoTextBelowTwelvePixels)
+{
+    NimbProcessor processor;
+    NimbEditor editor (processor);
+    editor.setInterfaceScale (1.0f);
+    processor.setValue ("tremoloEnabled", 0.0f);
+    for (auto refined : { 1.0f, 0.0f })
+    {
+        processor.setValue ("refined", refined);
+        editor.timerCallback();
+        // What to click to open a view, and what closes it again.
+        const std::vector<std::pair<std::vector<const char*>, const char*>> views{
+            { {}, nullptr },
+            { { "navTransform" }, "navHome" },
+            { { "expand0" }, "navHome" },
+            { { "expand0", "spaceTab1" }, "navHome" },
+            { { "expand1", "motionTab0" }, "navHome" },
+            { { "expand1", "motionTab1" }, "navHome" },
+            { { "expand1", "motionTab3" }, "navHome" },
+            { { "expand2" }, "navHome" },
+            { { "navShimmer" }, "navHome" },
+            { { "navDrift" }, "navHome" },
+            { { "navFinal0" }, "navHome" },
+            { { "navFinal1" }, "navHome" },
+            { { "navFinal2" }, "navHome" },
+            { { "navStutter" }, "navHome" },
+            { { "pluginInfo" }, "pluginInfo" },
+            { { "brandAbout" }, "brandAbout" },
+            { { "presetMenu" }, "presetMenu" },
+        };
+        for (const auto& [clicks, closer] : views)
+        {
+            for (auto* name : clicks)
+                click (editor, name);
+            editor.timerCallback();
+            const auto drawn = nimbRecordPaint (editor);
+            EXPECT_GE (drawn.smallestHeight, 12.0f)
+                << (clicks.empty() ? "main" : clicks.back()) << (refined > 0.5f ? " refined" : " original");
+            if (closer != nullptr)
+                click (editor, closer);
+        }
+    }
+}
+
+// A disabled knob (Sync on, Original mode, another rhythm mode) fades as a
+// whole: its dial, not only the value text.
+TEST (NimbLookKnob, DisabledKnobDimsItsDial)
+{
+    NimbLook look;
+    auto opacity = [&look] (bool enabled)
+    {
+        juce::Slider knob;
+        knob.setEnabled (enabled);
+        juce::Image image (juce::Image::ARGB, 128, 120, true);
+        juce::Graphics g (image);
+        look.drawRotarySlider (g, 0, 0, 128, 120, 0.6f, -2.4f, 2.4f, knob);
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum += image.getPixelAt (x, y).getFloatAlpha();
+        return sum;
+    };
+    const auto on = opacity (true), off = opacity (false);
+    EXPECT_GT (off, 0.0);
+    EXPECT_LT (off, 0.5 * on);
+}
+
+namespace
+{
+/** The ink rows (top, bottom) of every glyph of a one-line layout drawn at
+    400 %, in pixels. */
+std::vector<juce::Range<int>> inkRows (const juce::TextLayout& layout)
+{
+    constexpr float zoom = 4.0f;
+    juce::Image image (juce::Image::ARGB, (int) (layout.getWidth() * zoom) + 8,
+                       (int) (layout.getHeight() * zoom) + 8, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        layout.draw (g, { 0.0f, 0.0f, layout.getWidth(), layout.getHeight() });
+    }
+    std::vector<juce::Range<int>> rows;
+    const auto& line = layout.getLine (0);
+    for (auto* run : line.runs)
+        for (auto& glyph : run->glyphs)
+        {
+            const auto x0 = (int) ((line.lineOrigin.x + glyph.anchor.x) * zoom) + 1;
+            const auto x1 = (int) ((line.lineOrigin.x + glyph.anchor.x + glyph.width) * zoom) - 1;
+            int top = image.getHeight(), bottom = -1;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 100)
+                    {
+                        top = juce::jmin (top, y);
+                        bottom = juce::jmax (bottom, y);
+                    }
+            if (bottom >= 0)
+                rows.push_back ({ top, bottom + 1 });
+        }
+    return rows;
+}
+} // namespace
+
+// In a mixed line ("開啟 Transform 後") the Latin and Chinese runs share one
+// baseline and look the same size: a Chinese character stands centred on the
+// middle of a capital and somewhat taller than it, as in a CJK face's own
+// Latin letters.
+TEST (NimbFonts, MixedLineSharesOneBaselineAndSize)
+{
+    for (auto size : { 14.0f, 13.5f })
+    {
+        juce::AttributedString s;
+        NimbFonts::append (s, juce::String::fromUTF8 ("H開H後"), NimbFonts::lyrical (size), size, juce::Colours::white);
+        const auto rows = inkRows (NimbFonts::layOut (s, 1000.0f));
+        ASSERT_EQ (rows.size(), 4u);
+        const auto capital = rows[0], chinese = rows[1];
+        EXPECT_EQ (rows[2], capital);
+        const auto centreGap = std::abs ((capital.getStart() + capital.getEnd()) - (chinese.getStart() + chinese.getEnd())) / 2.0;
+        const auto ratio = (double) chinese.getLength() / capital.getLength();
+        EXPECT_LE (centreGap, 3.0) << "px at 400 %";
+        EXPECT_GT (ratio, 1.1);
+        EXPECT_LT (ratio, 1.35);
+    }
 }
