@@ -1,7 +1,9 @@
-// Whole-plug-in cost: one processBlock at 48 kHz, 512-sample stereo blocks.
+// Whole-plug-in cost: one processBlock at 48 kHz, 512-sample stereo blocks,
+// on the signal the peer reverb gets in NimbPeerBench.cpp (scripts/bench
+// prints each case as a ratio to it).
+#include "NimbBenchSignal.h"
 #include "plugin/NimbProcessor.h"
 #include <benchmark/benchmark.h>
-#include <cmath>
 
 namespace
 {
@@ -11,34 +13,27 @@ void setParameter (NimbProcessor& p, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void processBlock (benchmark::State& state, std::initializer_list<std::pair<const char*, float>> values)
+/** silentBlocks > 0: the input ends after the warm-up and the timed blocks are
+    that many blocks of silence (the decaying tails, where denormals would show). */
+void processBlock (benchmark::State& state, std::initializer_list<std::pair<const char*, float>> values, int silentBlocks = 0)
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
+    using Signal = NimbBenchSignal;
     NimbProcessor processor;
     for (const auto& [id, value] : values)
         setParameter (processor, id, value);
-    processor.prepareToPlay (rate, block);
+    processor.prepareToPlay (Signal::rate, Signal::block);
 
-    juce::AudioBuffer<float> buffer (2, block);
+    juce::AudioBuffer<float> buffer (2, Signal::block);
     juce::MidiBuffer midi;
-    juce::int64 t = 0;
-    auto fill = [&]
-    {
-        for (int i = 0; i < block; ++i, ++t)
-        {
-            // A decaying note every half second keeps the cloud and the attack detector busy.
-            const double seconds = (double) (t % 24000) / rate;
-            const auto v = (float) (0.3 * std::exp (-4.0 * seconds) * std::sin (2.0 * 3.14159265 * 261.6 * (double) t / rate));
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-    };
-    for (int warm = 0; warm < 200; ++warm) // past the first second, so fragments are sounding
+    Signal signal;
+    auto fill = [&] { signal.fill (buffer.getWritePointer (0), buffer.getWritePointer (1), Signal::block); };
+    for (int warm = 0; warm < Signal::warmUpBlocks; ++warm)
     {
         fill();
         processor.processBlock (buffer, midi);
     }
+    if (silentBlocks > 0)
+        signal.silentFrom = signal.t;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -47,10 +42,17 @@ void processBlock (benchmark::State& state, std::initializer_list<std::pair<cons
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    const double samples = (double) state.iterations() * block;
+    const double samples = (double) state.iterations() * Signal::block;
     state.counters["ns_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_factor"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter (samples / Signal::rate, benchmark::Counter::kIsRate);
 }
+
+const std::initializer_list<std::pair<const char*, float>> everythingOn {
+    { "shimmer", 0.6f }, { "drift", 15.0f }, { "filterOn", 1.0f }, { "filterDepth", 1.0f },
+    { "echoOn", 1.0f }, { "panOn", 1.0f }, { "stutterOn", 1.0f },
+    { "flow1Target", 1.0f }, { "flow2Target", 4.0f }, { "followTarget", 6.0f }
+};
+constexpr int sixtySecondsOfBlocks = (int) (60.0 * NimbBenchSignal::rate / NimbBenchSignal::block);
 } // namespace
 
 static void ProcessBlockRefinedDefaults (benchmark::State& s) { processBlock (s, {}); }
@@ -59,12 +61,14 @@ static void ProcessBlockRefinedAllRoutes (benchmark::State& s)
 {
     processBlock (s, { { "flow1Target", 1.0f }, { "flow2Target", 4.0f }, { "followTarget", 6.0f } });
 }
-static void ProcessBlockEverythingOn (benchmark::State& s)
-{
-    processBlock (s, { { "shimmer", 0.6f }, { "drift", 15.0f }, { "filterOn", 1.0f }, { "filterDepth", 1.0f },
-                       { "echoOn", 1.0f }, { "panOn", 1.0f }, { "stutterOn", 1.0f } });
-}
+/** Shimmer, Drift, every Flow/Follow route, Filter, Echo, Auto Pan and Rhythm. */
+static void ProcessBlockEverythingOn (benchmark::State& s) { processBlock (s, everythingOn); }
+/** The minute after the input stops, Refined defaults and everything on. */
+static void ProcessBlockSilenceRefinedDefaults (benchmark::State& s) { processBlock (s, {}, sixtySecondsOfBlocks); }
+static void ProcessBlockSilenceEverythingOn (benchmark::State& s) { processBlock (s, everythingOn, sixtySecondsOfBlocks); }
 BENCHMARK (ProcessBlockRefinedDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockOriginalDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockRefinedAllRoutes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockEverythingOn)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessBlockSilenceRefinedDefaults)->Iterations (sixtySecondsOfBlocks)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessBlockSilenceEverythingOn)->Iterations (sixtySecondsOfBlocks)->Unit (benchmark::kMicrosecond);
