@@ -1,6 +1,8 @@
 #include "NimbSpace.h"
 #include "dsp/NimbInterpolation.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,6 +24,7 @@ constexpr double swellShares[4] = { 0.13, 0.19, 0.29, 0.39 };
 constexpr float swellGain = 0.68f;
 constexpr float inputGain = 0.16f;
 constexpr float hadamardScale = 0.35355339f; // 1 / sqrt(8) keeps the mixing lossless
+constexpr size_t swellClearSlice = 128;      // samples emptied per tick while Swell is 0
 
 constexpr float defaults[] = { 5.5f, 0.65f, 6500.0f, 0.75f, 0.0f, 0.0f, 450.0f };
 // The accepted range of each field; damping is only limited from below here
@@ -29,21 +32,16 @@ constexpr float defaults[] = { 5.5f, 0.65f, 6500.0f, 0.75f, 0.0f, 0.0f, 450.0f }
 constexpr float lowest[] = { 0.4f, 0.0f, 800.0f, 0.0f, 0.0f, 0.0f, 30.0f };
 constexpr float highest[] = { 30.0f, 1.0f, std::numeric_limits<float>::max(), 1.0f, 1500.0f, 1.0f, 3000.0f };
 
+// The lanes the eight lines run in: the widest batch the build's baseline
+// instruction set offers (four floats with SSE2).
+using Lanes = xsimd::batch<float>;
+static_assert (8 % Lanes::size == 0, "the eight lines fill whole batches");
+
 /** 1 - exp(-1 / (sr x 0.001 x ms)): the step of a one-pole follower with time constant ms. */
 float followStep (double sampleRate, double milliseconds) noexcept
 {
     const auto coefficient = (float) std::exp (-1.0 / (sampleRate * 0.001 * milliseconds));
     return 1.0f - coefficient;
-}
-
-/** Catmull-Rom read at a fractional position in [0, size) of a circular buffer. */
-inline float cubicRead (const float* data, int size, double position) noexcept
-{
-    int j = (int) position;
-    const auto t = (float) (position - (double) j);
-    if (j >= size) // a position rounded up onto the end wraps to the start
-        j -= size;
-    return NimbInterpolation::catmullRom (data, size, j, t);
 }
 
 /** In-place Sylvester-order Hadamard transform of eight values (unscaled). */
@@ -60,23 +58,66 @@ inline void hadamard8 (float* v) noexcept
 }
 } // namespace
 
+void NimbSpace::Ring::push (float value) noexcept
+{
+    data[index] = value;
+    if (index == size - 1)
+        data[-1] = value;
+    else if (index < 2)
+        data[size + index] = value;
+    if (++index == size)
+        index = 0;
+}
+
+const float* NimbSpace::Ring::taps (double delay, float& fraction) const noexcept
+{
+    double position = index - delay;
+    if (position < 0.0)
+        position += size;
+    int j = (int) position;
+    fraction = (float) (position - (double) j);
+    if (j >= size) // a position rounded up onto the end wraps to the start
+        j -= size;
+    return data + j - 1;
+}
+
+template <typename SizeOf>
+void NimbSpace::layOut (std::vector<float>& store, Ring* rings, int count, SizeOf sizeOf)
+{
+    size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += (size_t) (sizeOf (i) + guardBefore + guardAfter);
+    store.assign (total, 0.0f);
+    size_t offset = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        rings[i].size = sizeOf (i);
+        rings[i].data = store.data() + offset + guardBefore;
+        rings[i].index = 0;
+        offset += (size_t) (rings[i].size + guardBefore + guardAfter);
+    }
+}
+
 void NimbSpace::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    const auto lineSize = (size_t) (std::floor (0.19 * sampleRate) + 8.0);
+    const auto lineSize = (int) (std::floor (0.19 * sampleRate) + 8.0);
+    layOut (lineStore, lines.data(), numLines, [&] (int) { return lineSize; });
     for (int i = 0; i < numLines; ++i)
     {
-        lines[(size_t) i].baseDelay = sampleRate * lineSeconds[i];
-        lines[(size_t) i].buffer.assign (lineSize, 0.0f);
+        baseDelay[i] = sampleRate * lineSeconds[i];
+        phaseStep[i] = (0.061 + 0.0091 * i) * (1.0 / sampleRate);
     }
 
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < numStages; ++k)
+    layOut (swellStore, swells.data(), 2 * numStages,
+            [&] (int i) { return (int) (std::floor (sampleRate * swellSeconds[i % numStages]) + 4.0); });
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t k = 0; k < numStages; ++k)
         {
-            const auto diffuserSize = (size_t) (std::floor (sampleRate * (diffuserSeconds[k] + diffuserStereoOffset * c)) + 1.0);
-            diffusers[(size_t) c][(size_t) k].buffer.assign (diffuserSize, 0.0f);
-            swells[(size_t) c][(size_t) k].buffer.assign ((size_t) (std::floor (sampleRate * swellSeconds[k]) + 4.0), 0.0f);
+            const auto diffuserSize = (size_t) (std::floor (sampleRate * (diffuserSeconds[k] + diffuserStereoOffset * (double) c)) + 1.0);
+            diffusers[c][k].buffer.assign (diffuserSize, 0.0f);
         }
 
     for (size_t i = 0; i < smoothers.size(); ++i)
@@ -94,20 +135,26 @@ void NimbSpace::prepare (double newSampleRate)
 
 void NimbSpace::reset()
 {
+    std::fill (lineStore.begin(), lineStore.end(), 0.0f);
+    std::fill (swellStore.begin(), swellStore.end(), 0.0f);
     for (auto& line : lines)
-    {
-        std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-        line.write = 0;
-        line.phase = 0.0;
-        line.lowPass = line.dcIn = line.dcOut = 0.0f;
-    }
-    for (auto* bank : { &diffusers, &swells })
-        for (auto& channel : *bank)
-            for (auto& stage : channel)
-            {
-                std::fill (stage.buffer.begin(), stage.buffer.end(), 0.0f);
-                stage.index = 0;
-            }
+        line.index = 0;
+    for (auto& ring : swells)
+        ring.index = 0;
+    swellQuiet = true;
+    swellCleared = swellStore.size();
+
+    std::fill (std::begin (phase), std::end (phase), 0.0);
+    std::fill (std::begin (lowPass), std::end (lowPass), 0.0f);
+    std::fill (std::begin (dcIn), std::end (dcIn), 0.0f);
+    std::fill (std::begin (dcOut), std::end (dcOut), 0.0f);
+
+    for (auto& channel : diffusers)
+        for (auto& stage : channel)
+        {
+            std::fill (stage.buffer.begin(), stage.buffer.end(), 0.0f);
+            stage.index = 0;
+        }
     envelope = 0.0f;
     duck = 1.0f;
 }
@@ -120,26 +167,85 @@ void NimbSpace::begin (const Settings& s)
             smoothers[i].setTargetValue (std::clamp (values[i], lowest[i], highest[i]));
 }
 
+void NimbSpace::network (const float (&diffused)[2], double sizeScale, float& sumL, float& sumR) noexcept
+{
+    // Per line, in double like the positions: phase, then the sine's argument.
+    alignas (16) float argument[numLines], wobble[numLines];
+    for (int i = 0; i < numLines; ++i)
+    {
+        phase[i] += phaseStep[i];
+        if (phase[i] >= 1.0)
+            phase[i] -= 1.0;
+        argument[i] = (float) (twoPi * phase[i]);
+    }
+    for (int i = 0; i < numLines; i += (int) Lanes::size)
+        xsimd::sin (Lanes::load_aligned (argument + i)).store_aligned (wobble + i);
+
+    // All reads before any write: gather each line's four taps.
+    alignas (16) float xm1[numLines], x0[numLines], x1[numLines], x2[numLines], t[numLines], exponent[numLines];
+    for (int i = 0; i < numLines; ++i)
+    {
+        const double delay = baseDelay[i] * sizeScale + 0.3 * (double) wobble[i];
+        const float* taps = lines[(size_t) i].taps (delay, t[i]);
+        xm1[i] = taps[0];
+        x0[i] = taps[1];
+        x1[i] = taps[2];
+        x2[i] = taps[3];
+        // The gain follows the modulated delay, so each pass loses exactly the
+        // share of 60 dB that its length represents within the tail time.
+        exponent[i] = (float) (decayPerSample * delay);
+    }
+
+    alignas (16) float y[numLines], feedback[numLines];
+    const Lanes damping (dampingCoefficient);
+    for (int i = 0; i < numLines; i += (int) Lanes::size)
+    {
+        const auto out = NimbInterpolation::cubic (Lanes::load_aligned (xm1 + i), Lanes::load_aligned (x0 + i), Lanes::load_aligned (x1 + i),
+                                     Lanes::load_aligned (x2 + i), Lanes::load_aligned (t + i));
+        out.store_aligned (y + i);
+        const auto blocked = out - Lanes::load_aligned (dcIn + i) + Lanes (0.9995f) * Lanes::load_aligned (dcOut + i);
+        out.store_aligned (dcIn + i);
+        blocked.store_aligned (dcOut + i);
+        auto lp = Lanes::load_aligned (lowPass + i);
+        lp += damping * (blocked - lp);
+        lp.store_aligned (lowPass + i);
+        (lp * xsimd::exp (Lanes::load_aligned (exponent + i))).store_aligned (feedback + i);
+    }
+
+    // The taps and the mixing keep the order of the plain sums.
+    for (int i = 0; i < numLines; ++i)
+    {
+        sumL += leftSigns[i] * y[i];
+        sumR += rightSigns[i] * y[i];
+    }
+    hadamard8 (feedback);
+    for (int j = 0; j < numLines; ++j)
+        lines[(size_t) j].push (feedback[j] * hadamardScale + inputGain * (leftSigns[j] * diffused[0] + rightSigns[j] * diffused[1]));
+}
+
 void NimbSpace::swellPair (float& left, float& right, double swellSamples, float blend) noexcept
 {
+    if (swellQuiet) // returning from 0: the lines are empty, finish what the slices left
+    {
+        std::fill (swellStore.begin() + (std::ptrdiff_t) swellCleared, swellStore.end(), 0.0f);
+        for (auto& ring : swells)
+            ring.index = 0;
+        swellQuiet = false;
+    }
+
     // Both channels share the stage delays; running them side by side lets
     // their independent all-pass chains overlap.
     float signal[2] = { left, right };
-    for (int k = 0; k < numStages; ++k)
+    for (size_t k = 0; k < numStages; ++k)
     {
         const double delay = std::max (1.0, swellSamples * swellShares[k]);
-        for (int c = 0; c < 2; ++c)
+        for (size_t c = 0; c < 2; ++c)
         {
-            auto& stage = swells[(size_t) c][(size_t) k];
-            const int size = (int) stage.buffer.size();
-            double position = stage.index - delay;
-            if (position < 0.0)
-                position += size;
-            const float delayed = cubicRead (stage.buffer.data(), size, position);
-            const float y = delayed - swellGain * signal[c];
-            stage.buffer[(size_t) stage.index] = signal[c] + swellGain * y;
-            if (++stage.index == size)
-                stage.index = 0;
+            auto& ring = swells[c * numStages + k];
+            float t;
+            const float* x = ring.taps (delay, t);
+            const float y = NimbInterpolation::cubic (x[0], x[1], x[2], x[3], t) - swellGain * signal[c];
+            ring.push (signal[c] + swellGain * y);
             signal[c] = y;
         }
     }
@@ -147,9 +253,24 @@ void NimbSpace::swellPair (float& left, float& right, double swellSamples, float
     right = (1.0f - blend) * right + blend * signal[1];
 }
 
+void NimbSpace::quietSwell() noexcept
+{
+    if (! swellQuiet)
+    {
+        swellQuiet = true;
+        swellCleared = 0;
+    }
+    if (swellCleared < swellStore.size())
+    {
+        const auto n = std::min (swellClearSlice, swellStore.size() - swellCleared);
+        std::fill_n (swellStore.begin() + (std::ptrdiff_t) swellCleared, n, 0.0f);
+        swellCleared += n;
+    }
+}
+
 void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
 {
-    if (lines[0].buffer.empty()) // not prepared: no room to play
+    if (lineStore.empty()) // not prepared: no room to play
     {
         left = right = 0.0f;
         return;
@@ -197,10 +318,10 @@ void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
     const float allpassGain = 0.15f + 0.53f * diffusion;
     float diffused[2];
     const float inputs[2] = { inL, inR };
-    for (int c = 0; c < 2; ++c)
+    for (size_t c = 0; c < 2; ++c)
     {
         float signal = inputs[c];
-        for (auto& stage : diffusers[(size_t) c])
+        for (auto& stage : diffusers[c])
         {
             const float delayed = stage.buffer[(size_t) stage.index];
             const float y = delayed - allpassGain * signal;
@@ -212,53 +333,17 @@ void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
         diffused[c] = (1.0f - diffusion) * inputs[c] + diffusion * signal;
     }
 
-    // Delay network: all reads before any write.
-    const double sizeScale = 0.55 + 0.9 * (double) size;
-    const double phaseScale = 1.0 / sampleRate;
-    float feedback[numLines];
     float sumL = 0.0f, sumR = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-    {
-        auto& line = lines[(size_t) i];
-        line.phase += (0.061 + 0.0091 * i) * phaseScale;
-        if (line.phase >= 1.0)
-            line.phase -= 1.0;
+    network (diffused, 0.55 + 0.9 * (double) size, sumL, sumR);
 
-        const double delay = line.baseDelay * sizeScale + 0.3 * (double) std::sin ((float) (twoPi * line.phase));
-        const int bufferSize = (int) line.buffer.size();
-        double position = line.write - delay;
-        if (position < 0.0)
-            position += bufferSize;
-        const float y = cubicRead (line.buffer.data(), bufferSize, position);
-
-        sumL += leftSigns[i] * y;
-        sumR += rightSigns[i] * y;
-
-        const float blocked = y - line.dcIn + 0.9995f * line.dcOut;
-        line.dcIn = y;
-        line.dcOut = blocked;
-        line.lowPass += dampingCoefficient * (blocked - line.lowPass);
-
-        // The gain follows the modulated delay, so each pass loses exactly the
-        // share of 60 dB that its length represents within the tail time.
-        feedback[i] = line.lowPass * std::exp ((float) (decayPerSample * delay));
-    }
-
-    hadamard8 (feedback);
-    for (int j = 0; j < numLines; ++j)
-    {
-        auto& line = lines[(size_t) j];
-        line.buffer[(size_t) line.write] = feedback[j] * hadamardScale
-                                           + inputGain * (leftSigns[j] * diffused[0] + rightSigns[j] * diffused[1]);
-        if (++line.write == (int) line.buffer.size())
-            line.write = 0;
-    }
-
-    // Swell: long all-passes that smear the onset of the tail.
-    const double swellSamples = (double) swell * 0.001 * sampleRate;
+    // Swell: long all-passes that smear the onset of the tail. At 0 the blend
+    // is 0 and the network's output passes unchanged.
     const float blend = std::min (swell / 30.0f, 1.0f);
     float outL = 0.25f * sumL, outR = 0.25f * sumR;
-    swellPair (outL, outR, swellSamples, blend);
+    if (blend > 0.0f)
+        swellPair (outL, outR, (double) swell * 0.001 * sampleRate, blend);
+    else
+        quietSwell();
     if (applyDuck)
     {
         outL *= duck;

@@ -6,7 +6,14 @@
 #include <vector>
 
 /** The Refined room: input diffusion, an eight-line feedback delay network,
-    a swell stage and input ducking. */
+    a swell stage and input ducking.
+
+    The eight lines run side by side in SIMD lanes (xsimd, at the baseline the
+    compiler targets: SSE2 on x86-64), their state kept as arrays of eight. Every
+    delay buffer carries one sample before and two after its ring, mirrored
+    from the other end, so a cubic read is four neighbouring samples with no
+    wrapping. The swell stage costs nothing while Swell is 0, where its blend is
+    0, and returns from empty lines when Swell is raised again. */
 class NimbSpace
 {
 public:
@@ -36,16 +43,24 @@ public:
 private:
     static constexpr int numLines = 8;
     static constexpr int numStages = 4;
+    static constexpr int guardBefore = 1, guardAfter = 2; // the cubic read's reach around a sample
 
     enum SmootherIndex { sTail, sSize, sDamping, sDiffusion, sSwell, sDuck, sRelease, numSmoothers };
 
-    struct Line
+    /** A ring of `size` samples inside a shared store, framed by guards that
+        mirror its other end: data[-1] = data[size - 1], data[size] = data[0],
+        data[size + 1] = data[1]. */
+    struct Ring
     {
-        std::vector<float> buffer;
-        int write = 0;
-        double baseDelay = 0.0; // samples, before the size scale
-        double phase = 0.0;     // slow delay modulation, 0..1
-        float lowPass = 0.0f, dcIn = 0.0f, dcOut = 0.0f;
+        float* data = nullptr;
+        int size = 0;
+        int index = 0; // the next write
+
+        /** Writes at the index (and its mirror) and advances it. */
+        void push (float value) noexcept;
+        /** The four samples around position (index - delay, wrapped) and the
+            fraction between the second and third of them. */
+        const float* taps (double delay, float& fraction) const noexcept;
     };
 
     struct Stage
@@ -54,12 +69,34 @@ private:
         int index = 0;
     };
 
+    /** Reads the eight lines, taps the output pair and writes the feedback. */
+    void network (const float (&diffused)[2], double sizeScale, float& sumL, float& sumR) noexcept;
     void swellPair (float& left, float& right, double swellSamples, float blend) noexcept;
+    /** Swell at 0: empties the swell lines a slice per sample instead of running them. */
+    void quietSwell() noexcept;
+    /** Gives each of `count` rings its own stretch of the store, guards around it. */
+    template <typename SizeOf>
+    static void layOut (std::vector<float>& store, Ring* rings, int count, SizeOf sizeOf);
 
     double sampleRate = 48000.0;
-    std::array<Line, numLines> lines;
+
+    // The delay network, one entry per line.
+    std::vector<float> lineStore;
+    std::array<Ring, numLines> lines;
+    alignas (16) double baseDelay[numLines] {}; // samples, before the size scale
+    alignas (16) double phaseStep[numLines] {};
+    alignas (16) double phase[numLines] {};     // slow delay modulation, 0..1
+    alignas (16) float lowPass[numLines] {};
+    alignas (16) float dcIn[numLines] {};
+    alignas (16) float dcOut[numLines] {};
+
     std::array<std::array<Stage, numStages>, 2> diffusers; // [channel][stage]
-    std::array<std::array<Stage, numStages>, 2> swells;    // [channel][stage]
+
+    std::vector<float> swellStore;
+    std::array<Ring, 2 * numStages> swells; // [channel x numStages + stage]
+    bool swellQuiet = true;  // Swell is 0: the stage is skipped
+    size_t swellCleared = 0; // samples of swellStore emptied since the stage went quiet
+
     std::array<NimbSmoother, numSmoothers> smoothers;
 
     float envelope = 0.0f;
