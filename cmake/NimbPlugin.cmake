@@ -50,10 +50,14 @@ target_compile_definitions(Nimb
         # the bundle; defining it here wins.
         JucePlugin_LV2URI="${NIMB_LV2_URI}")
 
+# Untrusted XML (states, presets, the library file) is read with libexpat.
+find_package(EXPAT REQUIRED)
+
 target_link_libraries(Nimb
     PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
+        EXPAT::EXPAT
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

@@ -2,6 +2,7 @@
 #include "NimbMessagePump.h"
 #include "plugin/NimbProcessor.h"
 #include "state/NimbPresetFile.h"
+#include "state/NimbSafeFile.h"
 #include "state/NimbSceneExport.h"
 #include "state/NimbXmlReader.h"
 
@@ -71,7 +72,7 @@ juce::Result readInput (const Options& options, juce::AudioBuffer<float>& audio,
         audio = demoPhrase (sampleRate);
         return juce::Result::ok();
     }
-    if (! options.input.existsAsFile())
+    if (! NimbSafeFile::isRegularFile (options.input)) // a FIFO would block, a device never end
         return fail ("cannot read input file " + options.input.getFullPathName());
 
     juce::AudioFormatManager formats;
@@ -111,13 +112,13 @@ juce::Result applyState (NimbProcessor& processor, const juce::File& file)
 {
     const auto path = file.getFullPathName();
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || file.getSize() > 256 * 1024 * 1024 || ! file.loadFileAsData (data))
+    if (NimbSafeFile::read (file, 256 * 1024 * 1024, data) != NimbSafeFile::ReadOutcome::ok)
         return fail ("cannot read state file " + path);
     // The host's binary block, or the same document as plain XML; both read
     // with the plug-in's own guards against hostile documents.
     auto xml = NimbXmlReader::fromStateBlob (data.getData(), (int) data.getSize());
     if (xml == nullptr)
-        xml = NimbXmlReader::parseUtf8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+        xml = NimbXmlReader::parse (data.getData(), data.getSize());
     if (xml == nullptr || ! xml->hasTagName ("NimbState"))
         return fail (path + " is not a saved Nimb plug-in state");
     juce::MemoryBlock block;

@@ -1,8 +1,8 @@
 #include "NimbLibraryPreferences.h"
+#include "NimbClamped.h"
+#include "NimbSafeFile.h"
 #include "NimbValueList.h"
 #include "NimbXmlReader.h"
-
-#include <cmath>
 
 namespace
 {
@@ -37,13 +37,13 @@ void NimbLibraryPreferences::setApplicationDataFolder (const juce::File& folder)
 
 void NimbLibraryPreferences::read (const juce::File& source, float& scale, juce::StringArray& favourites, int limit)
 {
-    const auto root = NimbXmlReader::parseFile (source, largestFile);
+    NimbXmlReader::Limits limits;
+    limits.maximumBytes = largestFile;
+    const auto root = NimbXmlReader::parseFile (source, limits);
     if (root == nullptr || ! root->hasTagName ("NimbLibrary"))
         return;
 
-    const auto stored = (float) root->getDoubleAttribute ("scale", 1.0);
-    if (std::isfinite (stored))
-        scale = juce::jlimit (0.85f, 1.5f, stored);
+    scale = nimbClampedOr (root->getDoubleAttribute ("scale", 1.0), scale, 0.85f, 1.5f);
 
     nimbAddDistinct (*root, "key", limit, favourites);
 }
@@ -58,8 +58,9 @@ juce::Result NimbLibraryPreferences::write (const juce::File& target, float scal
     for (const auto& key : favourites)
         root.createNewChildElement ("Item")->setAttribute ("key", key);
 
-    juce::TemporaryFile temporary (target);
-    if (! root.writeTo (temporary.getFile(), {}) || ! temporary.overwriteTargetFileWithTemporary())
+    juce::MemoryOutputStream text;
+    root.writeTo (text, {});
+    if (! NimbSafeFile::write (target, text.getData(), text.getDataSize()))
         return juce::Result::fail ("Could not save library preferences.");
     return juce::Result::ok();
 }

@@ -1,5 +1,6 @@
 #include "NimbPresetFile.h"
 #include "../plugin/NimbParameters.h"
+#include "NimbSafeFile.h"
 #include "NimbXmlReader.h"
 
 #include <cmath>
@@ -66,12 +67,17 @@ void migrate (juce::XmlElement& root, int version, const std::vector<const juce:
                 appendParam (root, id, id == "refined" ? 0.0f : defaultFor (id));
 }
 
+/** The number of elements under the root, or -1 when it also holds text,
+    which no preset does. */
 int countElements (const juce::XmlElement& root)
 {
     int count = 0;
     for (auto* child : root.getChildIterator())
-        if (! child->isTextElement())
-            ++count;
+    {
+        if (child->isTextElement())
+            return -1;
+        ++count;
+    }
     return count;
 }
 
@@ -93,7 +99,10 @@ juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& p
         root.removeChildElement (audio, true);
     }
 
-    if (countElements (root) != (int) parameters.size())
+    const int elements = countElements (root);
+    if (elements < 0)
+        return juce::Result::fail (unsupported);
+    if (elements != (int) parameters.size())
         return juce::Result::fail (wrongCount);
 
     NimbValueList values;
@@ -120,23 +129,17 @@ juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& p
     contents.frozen = std::move (frozen);
     return juce::Result::ok();
 }
-/** A preset holds about a hundred elements. The nesting scan follows quotes,
-    which a damaged tag can throw off; counting every '<' bounds the depth the
-    parser could reach whatever it makes of the text. */
-bool tooManyTags (const juce::String& text)
+/** A preset holds about a hundred elements, nested two deep. */
+NimbXmlReader::Limits presetLimits()
 {
-    int tags = 0;
-    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
-        if (*c == '<' && ++tags > 512)
-            return true;
-    return false;
+    NimbXmlReader::Limits limits;
+    limits.maximumBytes = maximumBytes;
+    limits.maximumElements = 512;
+    return limits;
 }
 
-juce::Result readParsed (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents)
+juce::Result readParsed (std::unique_ptr<juce::XmlElement> root, const juce::AudioProcessor& processor, Contents& contents)
 {
-    if (tooManyTags (text))
-        return juce::Result::fail (unsupported);
-    auto root = NimbXmlReader::parse (text);
     if (root == nullptr)
         return juce::Result::fail (unsupported);
     return readDocument (*root, processor, contents);
@@ -158,19 +161,18 @@ bool parseStrictNumber (const juce::String& text, double& value)
 
 juce::Result readText (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents)
 {
-    return readParsed (text, processor, contents);
+    return readParsed (NimbXmlReader::parse (text, presetLimits()), processor, contents);
 }
 
 juce::Result read (const juce::File& file, const juce::AudioProcessor& processor, Contents& contents)
 {
-    if (file.getSize() > maximumBytes)
-        return juce::Result::fail (tooLarge);
     juce::MemoryBlock bytes;
-    juce::String text;
-    if (! file.loadFileAsData (bytes)
-        || ! NimbXmlReader::utf8Text (static_cast<const char*> (bytes.getData()), (int) bytes.getSize(), text))
+    const auto outcome = NimbSafeFile::read (file, maximumBytes, bytes);
+    if (outcome == NimbSafeFile::ReadOutcome::tooLarge)
+        return juce::Result::fail (tooLarge);
+    if (outcome != NimbSafeFile::ReadOutcome::ok)
         return juce::Result::fail (unsupported);
-    return readParsed (text, processor, contents);
+    return readParsed (NimbXmlReader::parse (bytes.getData(), bytes.getSize(), presetLimits()), processor, contents);
 }
 
 std::unique_ptr<juce::XmlElement> createDocument (const NimbValueList& values, const NimbClip* frozen)
@@ -185,9 +187,9 @@ std::unique_ptr<juce::XmlElement> createDocument (const NimbValueList& values, c
 
 juce::Result write (const juce::File& file, const NimbValueList& values, const NimbClip* frozen)
 {
-    const auto document = createDocument (values, frozen);
-    juce::TemporaryFile temporary (file);
-    if (! document->writeTo (temporary.getFile(), {}) || ! temporary.overwriteTargetFileWithTemporary())
+    juce::MemoryOutputStream text;
+    createDocument (values, frozen)->writeTo (text, {});
+    if (! NimbSafeFile::write (file, text.getData(), text.getDataSize()))
         return juce::Result::fail ("Could not save preset. Choose a writable folder.");
     return juce::Result::ok();
 }

@@ -29,13 +29,17 @@ void NimbProcessor::exportScene (const juce::File& target, std::function<void (j
     juce::MemoryBlock state;
     getStateInformation (state);
     const double tempo = hostTempo.load();
+    std::shared_ptr<NimbProcessor> copy = NimbSceneExport::makeCopy (state);
 
-    auto job = [state, tempo, target, deliver] (juce::Thread& thread)
+    // The copy is made here, on the message thread, and always released
+    // there: with the result message once rendered, or with the worker (which
+    // this thread destroys) when the export was cancelled.
+    auto job = [copy, tempo, target, deliver] (juce::Thread& thread) mutable
     {
-        const auto result = NimbSceneExport::render (state, tempo, target, thread);
+        const auto result = NimbSceneExport::render (*copy, tempo, target, thread);
         if (! result.has_value() || thread.threadShouldExit())
             return; // cancelled: no file, no call back
-        juce::MessageManager::callAsync ([deliver, outcome = *result] { deliver (outcome); });
+        juce::MessageManager::callAsync ([deliver, outcome = *result, done = std::move (copy)] { deliver (outcome); });
     };
     exportStatus->running = true;
     exportWorker = std::make_unique<NimbExportWorker> (std::move (job));

@@ -1,5 +1,6 @@
 #include "NimbSceneExport.h"
 #include "../plugin/NimbProcessor.h"
+#include "NimbSafeFile.h"
 
 namespace NimbSceneExport
 {
@@ -33,21 +34,16 @@ void finishLevels (juce::AudioBuffer<float>& audio)
 
 bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate)
 {
-    juce::TemporaryFile temporary (target);
+    return NimbSafeFile::write (target, [&] (std::unique_ptr<juce::OutputStream> stream)
     {
-        std::unique_ptr<juce::OutputStream> stream (temporary.getFile().createOutputStream (32768));
-        if (stream == nullptr)
-            return false;
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
             wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
         if (writer == nullptr)
             return false;
-        stream.release(); // the writer owns the stream now
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return false;
-    } // deleting the writer completes the file
-    return temporary.overwriteTargetFileWithTemporary();
+        stream.release(); // the writer owns the stream now, and completes the file when it goes
+        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    });
 }
 
 namespace
@@ -63,42 +59,42 @@ void releaseFreeze (NimbProcessor& copy)
 }
 } // namespace
 
-std::optional<juce::Result> render (const juce::MemoryBlock& state, double tempo, const juce::File& target,
-                                    juce::Thread& thread)
+std::unique_ptr<NimbProcessor> makeCopy (const juce::MemoryBlock& state)
 {
-    juce::AudioBuffer<float> audio;
+    auto copy = std::make_unique<NimbProcessor>();
+    copy->setStateInformation (state.getData(), (int) state.getSize());
+    // Only the processed branch, whatever the live instance was listening to.
+    copy->audition.bypass.store (false);
+    copy->audition.wetSolo.store (true);
+    copy->audition.levelMatch.store (false);
+    copy->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+    copy->prepareToPlay (sampleRate, blockSize);
+    return copy;
+}
+
+std::optional<juce::Result> render (NimbProcessor& copy, double tempo, const juce::File& target, juce::Thread& thread)
+{
+    juce::AudioBuffer<float> audio (numChannels, totalSamples);
+    audio.clear();
+    ExportHead head (tempo);
+    copy.setPlayHead (&head);
+
+    juce::MidiBuffer midi;
+    for (int p = 0; p < totalSamples; p += blockSize)
     {
-        NimbProcessor copy;
-        copy.setStateInformation (state.getData(), (int) state.getSize());
-        // Only the processed branch, whatever the live instance was listening to.
-        copy.audition.bypass.store (false);
-        copy.audition.wetSolo.store (true);
-        copy.audition.levelMatch.store (false);
-        copy.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-        copy.prepareToPlay (sampleRate, blockSize);
-
-        audio.setSize (numChannels, totalSamples);
-        audio.clear();
-        ExportHead head (tempo);
-        copy.setPlayHead (&head);
-
-        juce::MidiBuffer midi;
-        for (int p = 0; p < totalSamples; p += blockSize)
+        if (thread.threadShouldExit())
         {
-            if (thread.threadShouldExit())
-            {
-                copy.setPlayHead (nullptr);
-                return std::nullopt;
-            }
-            head.position = p;
-            if (p >= releaseSample)
-                releaseFreeze (copy);
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), numChannels, p,
-                                            std::min (blockSize, totalSamples - p));
-            copy.processBlock (block, midi);
+            copy.setPlayHead (nullptr);
+            return std::nullopt;
         }
-        copy.setPlayHead (nullptr);
+        head.position = p;
+        if (p >= releaseSample)
+            releaseFreeze (copy);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), numChannels, p,
+                                        std::min (blockSize, totalSamples - p));
+        copy.processBlock (block, midi);
     }
+    copy.setPlayHead (nullptr);
 
     if (thread.threadShouldExit())
         return std::nullopt;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
 #include <optional>
+
+class NimbProcessor;
 
 /** The offline render behind "Export scene": a private copy of the plug-in,
     made from the live instance's state, plays 20 seconds of its held sound
@@ -43,8 +46,14 @@ void finishLevels (juce::AudioBuffer<float>& audio);
     target as it was. */
 bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate = sampleRate);
 
-/** Renders a state block's scene into the target. Returns no result when the
-    thread was asked to stop (nothing is written then). */
-std::optional<juce::Result> render (const juce::MemoryBlock& state, double tempo, const juce::File& target,
-                                    juce::Thread& thread);
+/** The private copy of the plug-in an export plays: the live instance's
+    state, wet solo, prepared at the export's rate. Made on the message
+    thread, and destroyed there too: its parameter tree owns a timer, which
+    JUCE requires to be created and destroyed on the message thread. */
+std::unique_ptr<NimbProcessor> makeCopy (const juce::MemoryBlock& state);
+
+/** Plays the copy's scene into the target (on the export's own thread).
+    Returns no result when the thread was asked to stop (nothing is written
+    then). */
+std::optional<juce::Result> render (NimbProcessor& copy, double tempo, const juce::File& target, juce::Thread& thread);
 } // namespace NimbSceneExport

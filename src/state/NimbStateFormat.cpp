@@ -3,10 +3,10 @@
 // display and audition settings, favourites and the comparison slots.
 #include "../plugin/NimbParameters.h"
 #include "../plugin/NimbProcessor.h"
+#include "NimbClamped.h"
 #include "NimbXmlReader.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -14,14 +14,6 @@ float defaultOf (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getDefaultValue());
 }
-
-/** A finite number clamped into range, or the fallback. */
-template <typename T>
-T clampedOr (double value, T fallback, T low, T high)
-{
-    return std::isfinite (value) ? juce::jlimit (low, high, (T) value) : fallback;
-}
-
 } // namespace
 
 void NimbProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -92,18 +84,10 @@ void NimbProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void NimbProcessor::restoreLists (juce::XmlElement& root)
 {
-    presetReference.clear();
-    if (auto* reference = root.getChildByName ("PresetReference"))
-    {
-        for (auto* entry : reference->getChildIterator())
-        {
-            const auto id = entry->getStringAttribute ("id");
-            const double value = entry->getDoubleAttribute ("value", 0.0);
-            if (parameters.getParameter (id) != nullptr && std::isfinite (value))
-                presetReference.emplace_back (id, (float) value);
-        }
-        root.removeChildElement (reference, true);
-    }
+    // Like every list here, bounded: one entry per parameter, the first one winning.
+    auto* reference = root.getChildByName ("PresetReference");
+    presetReference = readCheckedValues (reference);
+    root.removeChildElement (reference, true);
 
     recentFiles.clear();
     if (auto* files = root.getChildByName ("PresetFiles"))
@@ -136,13 +120,13 @@ void NimbProcessor::migrateReference()
 
 void NimbProcessor::restoreDisplayAttributes (const juce::XmlElement& root)
 {
-    hostTempo.store (clampedOr (root.getDoubleAttribute ("hostTempo", 120.0), 120.0, 20.0, 400.0));
-    interfaceScale.store (clampedOr (root.getDoubleAttribute ("uiScale", 1.0), 1.0f, 0.85f, 1.5f));
+    hostTempo.store (nimbClampedOr (root.getDoubleAttribute ("hostTempo", 120.0), 120.0, 20.0, 400.0));
+    interfaceScale.store (nimbClampedOr (root.getDoubleAttribute ("uiScale", 1.0), 1.0f, 0.85f, 1.5f));
     audition.bypass.store (root.getBoolAttribute ("auditionBypass", false));
     audition.wetSolo.store (root.getBoolAttribute ("auditionSolo", false));
     audition.levelMatch.store (root.getBoolAttribute ("auditionMatch", false));
-    audition.learned[0].store (clampedOr (root.getDoubleAttribute ("matchA", 0.0), 0.0f, -12.0f, 12.0f));
-    audition.learned[1].store (clampedOr (root.getDoubleAttribute ("matchB", 0.0), 0.0f, -12.0f, 12.0f));
+    audition.learned[0].store (nimbClampedOr (root.getDoubleAttribute ("matchA", 0.0), 0.0f, -12.0f, 12.0f));
+    audition.learned[1].store (nimbClampedOr (root.getDoubleAttribute ("matchB", 0.0), 0.0f, -12.0f, 12.0f));
     ++audition.matchGeneration;
 }
 
@@ -188,9 +172,11 @@ void NimbProcessor::migrateParameters (juce::ValueTree& tree) const
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
         {
             auto entry = tree.getChildWithProperty ("id", ranged->paramID);
+            const auto& range = ranged->getNormalisableRange();
             if (! entry.isValid())
                 add (ranged->paramID, defaultOf (*ranged));
-            else if (! std::isfinite ((double) entry.getProperty ("value")))
-                entry.setProperty ("value", defaultOf (*ranged), nullptr); // never hand NaN to the engine
+            else if (const double value = entry.getProperty ("value"); ! (value >= range.start && value <= range.end))
+                // Never hand NaN, or a number no float can hold, to the parameter.
+                entry.setProperty ("value", nimbClampedOr (value, defaultOf (*ranged), range.start, range.end), nullptr);
         }
 }

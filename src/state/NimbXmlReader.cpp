@@ -1,119 +1,144 @@
 #include "NimbXmlReader.h"
+#include "NimbSafeFile.h"
 
-#include <cstring>
+#include <climits>
+#include <expat.h>
+#include <string>
+#include <vector>
 
 namespace
 {
-/** True when "<?" appears after the document element has begun. Checked on
-    the raw text, without tracking quotes: the parser's own reading of a
-    damaged tag can differ from any quote tracking, and a well-formed
-    document never has a bare '<' inside a value. */
-bool instructionInsideElement (const juce::String& text)
+/** Turns the parser's events into an element tree. Each open element keeps
+    its children in a vector until it closes, then takes them in one pass:
+    appending to JUCE's child list walks it, which would make a long list
+    quadratic. */
+class TreeBuilder
 {
-    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
-        if (*c == '<' && c[1] != '?' && c[1] != '!')
-            return c.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
-    return false;
+public:
+    TreeBuilder (XML_Parser p, const NimbXmlReader::Limits& l) : parser (p), limits (l)
+    {
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, start, end);
+        XML_SetCharacterDataHandler (parser, characters);
+        XML_SetStartDoctypeDeclHandler (parser, doctype);
+    }
+
+    std::unique_ptr<juce::XmlElement> root;
+
+private:
+    struct Open
+    {
+        juce::XmlElement* element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    static TreeBuilder& of (void* user) { return *static_cast<TreeBuilder*> (user); }
+
+    static void XMLCALL start (void* user, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& b = of (user);
+        if (b.stopped)
+            return;
+        if ((int) b.open.size() >= b.limits.maximumDepth || ++b.elements > b.limits.maximumElements)
+            return b.refuse();
+        b.addPendingText();
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        int count = 0;
+        for (auto** a = attributes; *a != nullptr; a += 2)
+        {
+            if (++count > b.limits.maximumAttributes)
+                return b.refuse();
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+        }
+
+        auto* raw = element.get();
+        if (b.open.empty())
+            b.root = std::move (element);
+        else
+            b.open.back().children.push_back (std::move (element));
+        b.open.push_back ({ raw, {} });
+    }
+
+    static void XMLCALL end (void* user, const XML_Char*)
+    {
+        auto& b = of (user);
+        if (b.stopped)
+            return;
+        b.addPendingText();
+        auto& closing = b.open.back();
+        for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
+            closing.element->prependChildElement (child->release());
+        b.open.pop_back();
+    }
+
+    static void XMLCALL characters (void* user, const XML_Char* text, int length)
+    {
+        of (user).text.append (text, (size_t) length);
+    }
+
+    static void XMLCALL doctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (user).refuse();
+    }
+
+    // The parser may still deliver an event or two after being stopped.
+    void refuse()
+    {
+        stopped = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    void addPendingText()
+    {
+        const bool onlySpace = text.find_first_not_of (" \t\r\n") == std::string::npos;
+        if (! onlySpace && ! open.empty())
+            open.back().children.emplace_back (
+                juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size())));
+        text.clear();
+    }
+
+    XML_Parser parser;
+    const NimbXmlReader::Limits& limits;
+    std::vector<Open> open;
+    std::string text;
+    int elements = 0;
+    bool stopped = false;
+};
+
+std::unique_ptr<juce::XmlElement> parseWith (const XML_Char* encoding, const void* data, size_t size,
+                                             const NimbXmlReader::Limits& limits)
+{
+    if (data == nullptr || size == 0 || (juce::int64) size > limits.maximumBytes || size > (size_t) INT_MAX)
+        return nullptr;
+    const std::unique_ptr<XML_ParserStruct, decltype (&XML_ParserFree)> parser (XML_ParserCreate (encoding),
+                                                                                 &XML_ParserFree);
+    if (parser == nullptr)
+        return nullptr;
+    TreeBuilder builder (parser.get(), limits);
+    if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) size, XML_TRUE) != XML_STATUS_OK)
+        return nullptr;
+    return std::move (builder.root);
 }
 } // namespace
 
-bool NimbXmlReader::safeToParse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> NimbXmlReader::parse (const void* data, size_t sizeInBytes, const Limits& limits)
 {
-    if (instructionInsideElement (text))
-        return false;
-
-    enum class Place { text, openingTag, closingTag, special, quoted };
-    auto place = Place::text;
-    juce::juce_wchar quote = 0;
-    int depth = 0;
-
-    for (auto c = text.getCharPointer(); ! c.isEmpty();)
-    {
-        const auto ch = c.getAndAdvance();
-        switch (place)
-        {
-            case Place::text:
-                if (ch == '<')
-                {
-                    const auto next = *c;
-                    if (next == '/')
-                        place = Place::closingTag;
-                    else if (next == '!' || next == '?')
-                        place = Place::special;
-                    else if (++depth > maximumDepth)
-                        return false;
-                    else
-                        place = Place::openingTag;
-                }
-                break;
-            case Place::openingTag:
-            case Place::closingTag:
-                if (ch == '"' || ch == '\'')
-                {
-                    quote = ch;
-                    place = Place::quoted;
-                }
-                else if (ch == '>')
-                {
-                    if (place == Place::closingTag)
-                        --depth;
-                    place = Place::text;
-                }
-                else if (ch == '/' && *c == '>' && place == Place::openingTag)
-                {
-                    --depth;
-                    c.getAndAdvance();
-                    place = Place::text;
-                }
-                break;
-            case Place::quoted:
-                // Our writer escapes both inside values. A raw one means the
-                // parser may not be reading a value here at all (a damaged
-                // tag), so this scan could not follow its nesting: refuse.
-                if (ch == '<' || ch == '>')
-                    return false;
-                if (ch == quote)
-                    place = Place::openingTag;
-                break;
-            case Place::special:
-                if (ch == '>')
-                    place = Place::text;
-                break;
-        }
-    }
-    return true;
+    return parseWith (nullptr, data, sizeInBytes, limits);
 }
 
-std::unique_ptr<juce::XmlElement> NimbXmlReader::parse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> NimbXmlReader::parse (const juce::String& text, const Limits& limits)
 {
-    return safeToParse (text) ? juce::parseXML (text) : nullptr;
+    const auto utf8 = text.toUTF8();
+    return parseWith ("UTF-8", utf8.getAddress(), utf8.sizeInBytes() - 1, limits);
 }
 
-bool NimbXmlReader::utf8Text (const char* data, int sizeInBytes, juce::String& text)
-{
-    if (data != nullptr && sizeInBytes >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
-    {
-        data += 3; // a text editor's byte-order mark
-        sizeInBytes -= 3;
-    }
-    if (data == nullptr || sizeInBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (data, sizeInBytes))
-        return false;
-    text = juce::String::fromUTF8 (data, sizeInBytes);
-    return true;
-}
-
-std::unique_ptr<juce::XmlElement> NimbXmlReader::parseUtf8 (const char* data, int sizeInBytes)
-{
-    juce::String text;
-    return utf8Text (data, sizeInBytes, text) ? parse (text) : nullptr;
-}
-
-std::unique_ptr<juce::XmlElement> NimbXmlReader::parseFile (const juce::File& file, juce::int64 maximumBytes)
+std::unique_ptr<juce::XmlElement> NimbXmlReader::parseFile (const juce::File& file, const Limits& limits)
 {
     juce::MemoryBlock bytes;
-    if (file.getSize() > maximumBytes || ! file.loadFileAsData (bytes))
+    if (NimbSafeFile::read (file, limits.maximumBytes, bytes) != NimbSafeFile::ReadOutcome::ok)
         return nullptr;
-    return parseUtf8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    return parse (bytes.getData(), bytes.getSize(), limits);
 }
 
 std::unique_ptr<juce::XmlElement> NimbXmlReader::fromStateBlob (const void* data, int sizeInBytes)
@@ -125,5 +150,9 @@ std::unique_ptr<juce::XmlElement> NimbXmlReader::fromStateBlob (const void* data
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return nullptr;
-    return parseUtf8 (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length));
+    const auto* text = static_cast<const char*> (data) + 8;
+    auto size = (size_t) std::min (sizeInBytes - 8, length);
+    while (size > 0 && text[size - 1] == 0) // a writer that counted the terminator
+        --size;
+    return parse (text, size);
 }

@@ -2,37 +2,38 @@
 
 #include <juce_core/juce_core.h>
 
-/** Reads saved documents that may be hostile. JUCE's parser recurses once per
-    element level, so a document nested thousands deep could exhaust the stack
-    of the (possibly small) host thread that hands it over; none of our
-    documents is deeper than a handful of levels, so deeper ones are refused
-    before parsing. The parser also loops forever on a processing instruction
-    followed by text inside an element (`<a><?x?> y`); our documents carry
-    none after their declaration, so such documents are refused too. */
+/** How much of a document the reader takes before refusing it. */
+struct NimbXmlLimits
+{
+    juce::int64 maximumBytes = 256 * 1024 * 1024;
+    /** Our documents nest a handful of levels; JUCE's tree code recurses per level. */
+    int maximumDepth = 32;
+    int maximumElements = 65536;
+    /** Per element: JUCE adds each attribute by a search of the ones before. */
+    int maximumAttributes = 256;
+};
+
+/** Reads XML that comes from outside (host states, preset files, the library
+    file) with libexpat, a parser made for hostile input, and builds JUCE's
+    element tree from its events under limits of our own. Nothing recurses
+    while reading, and documents with a document type declaration (where
+    entity expansion lives) are refused: none of ours carries one. */
 struct NimbXmlReader
 {
-    static constexpr int maximumDepth = 32;
+    using Limits = NimbXmlLimits;
 
-    /** The parsed document, or null when it is not XML or nested too deeply. */
-    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+    /** The document in these bytes (UTF-8, UTF-16 with a byte-order mark, or
+        an encoding its declaration names that the parser knows), or null when
+        it is not well-formed or passes a limit. Text that is only white space
+        is dropped, as JUCE's own parser does. */
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t sizeInBytes, const Limits& limits = {});
 
-    /** The text of UTF-8 bytes (a leading byte-order mark skipped), or false
-        when they are empty or not valid UTF-8: JUCE's string walks past the
-        end of a buffer whose last lead byte promises more bytes. */
-    static bool utf8Text (const char* data, int sizeInBytes, juce::String& text);
+    /** The same for text already decoded (read as UTF-8 whatever it declares). */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits = {});
 
-    /** Parses UTF-8 bytes; invalid UTF-8 is refused (see utf8Text). */
-    static std::unique_ptr<juce::XmlElement> parseUtf8 (const char* data, int sizeInBytes);
-
-    /** The document in a file of at most maximumBytes, or null. */
-    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maximumBytes);
+    /** The document in a regular file of at most limits.maximumBytes, or null. */
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits);
 
     /** The document inside a blob written by copyXmlToBinary, or null. */
     static std::unique_ptr<juce::XmlElement> fromStateBlob (const void* data, int sizeInBytes);
-
-    /** True when no element lies deeper than maximumDepth (a quick scan that
-        may overestimate inside comments, never underestimate), no processing
-        instruction appears inside an element and no quoted value holds a raw
-        '<' or '>' (which our writer always escapes). */
-    static bool safeToParse (const juce::String& text);
 };

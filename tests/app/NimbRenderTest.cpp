@@ -213,8 +213,9 @@ TEST (NimbRender, BadSoundOptionsFailClearlyAndWriteNothing)
     damaged.replaceWithText ("<VeltraNimbPreset version=\"8\"/>");
     const auto notState = tmp / "not.state";
     notState.replaceWithText ("<VeltraNimbPreset version=\"8\"/>");
-    const auto hangingState = tmp / "hang.state"; // JUCE's parser would loop forever on it
-    hangingState.replaceWithText ("<NimbState><a><?x?> text</a></NimbState>");
+    const auto entityState = tmp / "entities.state"; // entities that would expand a thousandfold
+    entityState.replaceWithText ("<!DOCTYPE NimbState [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                 "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><NimbState userPresetName=\"&c;\"/>");
     const auto out = (tmp / "out.wav").getFullPathName();
     const auto i = in.getFullPathName();
 
@@ -227,7 +228,7 @@ TEST (NimbRender, BadSoundOptionsFailClearlyAndWriteNothing)
         { { i, out, "--preset-file", damaged.getFullPathName() }, "missing or duplicate controls" },
         { { i, out, "--preset-file", (tmp / "none.nimbpreset").getFullPathName() }, "not a supported Veltra Nimb preset" },
         { { i, out, "--state", notState.getFullPathName() }, "not a saved Nimb plug-in state" },
-        { { i, out, "--state", hangingState.getFullPathName() }, "not a saved Nimb plug-in state" },
+        { { i, out, "--state", entityState.getFullPathName() }, "not a saved Nimb plug-in state" },
         { { i, out, "--state", (tmp / "none.state").getFullPathName() }, "cannot read state file" },
         { { i, out, "--hold-at", "1" }, "scene only" },
         { { "scene", i, out, "--hold-at", "60" }, "beyond the end" },

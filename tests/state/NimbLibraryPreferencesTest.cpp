@@ -44,7 +44,8 @@ TEST_F (NimbLibrary, ScaleIsClampedOrDefaulted)
     for (const auto& c : { Case { "<NimbLibrary scale=\"2.0\"/>", 1.5f }, Case { "<NimbLibrary scale=\"0.5\"/>", 0.85f },
                            Case { "<NimbLibrary/>", 1.0f }, Case { "<NimbLibrary scale=\"1.25\"/>", 1.25f },
                            Case { "<NimbLibrary scale=\"nan\"/>", 1.0f }, Case { "<Other scale=\"1.25\"/>", 1.0f },
-                           Case { "not xml", 1.0f } })
+                           Case { "not xml", 1.0f }, Case { "<NimbLibrary scale=\"1e300\"/>", 1.5f },
+                           Case { "<NimbLibrary scale=\"-1e300\"/>", 0.85f } })
     {
         write (c.document);
         NimbProcessor p;

@@ -133,6 +133,9 @@ TEST (NimbStateFormat, NumbersAreClampedAndDefaulted)
         { "hostTempo=\"999\" uiScale=\"3\" matchB=\"-40\" selectedPreset=\"57\"", 400.0, 1.5f, 0.0f, -12.0f, 29 },
         { "hostTempo=\"5\" uiScale=\"0.1\" matchA=\"40\" selectedPreset=\"-5\"", 20.0, 0.85f, 12.0f, 0.0f, -1 },
         { "hostTempo=\"nan\" uiScale=\"inf\" matchA=\"nan\" selectedPreset=\"7\"", 120.0, 1.0f, 0.0f, 0.0f, 7 },
+        // Beyond what a float holds: clamped, not converted first.
+        { "hostTempo=\"1e300\" uiScale=\"1e300\" matchA=\"1e300\" matchB=\"-1e300\"", 400.0, 1.5f, 12.0f, -12.0f, -1 },
+        { "uiScale=\"-1e300\" matchA=\"-1e39\" matchB=\"1e39\"", 120.0, 0.85f, -12.0f, 12.0f, -1 },
     };
     for (const auto& c : cases)
     {
@@ -208,6 +211,27 @@ TEST (NimbStateFormat, OlderPresetReferenceGainsNewIdsEmptyStaysEmpty)
 
     restoreXml (p, "<NimbState><PresetReference/></NimbState>");
     EXPECT_TRUE (p.presetReference.empty());
+}
+
+// The reference is bounded like every other list: one entry per parameter,
+// the first one winning, however many a damaged state carries.
+TEST (NimbStateFormat, PresetReferenceHoldsOneEntryPerParameter)
+{
+    juce::String entries;
+    for (int i = 0; i < 20000; ++i)
+        entries << "<PARAM id=\"space\" value=\"" << (i == 0 ? "0.25" : "0.5") << "\"/><PARAM id=\"ghost" << i
+                << "\" value=\"1\"/>";
+    NimbProcessor p;
+    restore (p, stateBlob ("<NimbState><PresetReference>" + entries + "</PresetReference></NimbState>"));
+    EXPECT_LE (p.presetReference.size(), p.currentValues().size());
+    int spaceEntries = 0;
+    for (const auto& [id, value] : p.presetReference)
+        if (id == "space")
+        {
+            ++spaceEntries;
+            EXPECT_EQ (value, 0.25f);
+        }
+    EXPECT_EQ (spaceEntries, 1);
 }
 
 TEST (NimbStateFormat, ListsAreBoundedAndDistinct)
