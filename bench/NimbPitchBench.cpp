@@ -6,6 +6,8 @@
 #include "engine/NimbSilk.h"
 
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <juce_dsp/juce_dsp.h>
 #include <array>
 #include <memory>
 #include <vector>
@@ -48,26 +50,47 @@ static void BM_NimbPitchHop (benchmark::State& state)
 }
 BENCHMARK (BM_NimbPitchHop)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
-/** The transforms alone of one hop: two forward and two inverse 4096-point real FFTs. */
+/** The transforms alone of one hop: two forward and two inverse 4096-point
+    real FFTs. Arg 0: JUCE 7's portable FFT (what the shifter used before);
+    arg 1: FFTW's single-precision plans, as the shifter makes them. */
 static void BM_NimbPitchHopTransformsOnly (benchmark::State& state)
 {
-    juce::dsp::FFT fft (NimbPitch::fftOrder);
-    auto buffer = std::make_unique<std::array<float, 2 * NimbPitch::size>>();
-    const auto noise = benchNoise (NimbPitch::size);
-    for (auto _ : state)
+    constexpr int n = NimbPitch::size;
+    const auto noise = benchNoise (n);
+    if (state.range (0) == 0)
     {
+        juce::dsp::FFT fft (NimbPitch::fftOrder);
+        std::vector<float> buffer (2 * n);
+        for (auto _ : state)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                std::copy (noise.begin(), noise.end(), buffer.begin());
+                std::fill (buffer.begin() + n, buffer.end(), 0.0f);
+                fft.performRealOnlyForwardTransform (buffer.data());
+                std::fill (buffer.begin() + n, buffer.end(), 0.0f);
+                fft.performRealOnlyInverseTransform (buffer.data());
+                benchmark::DoNotOptimize (buffer.data());
+            }
+        return;
+    }
+    float* frame = fftwf_alloc_real (n);
+    fftwf_complex* spectrum = fftwf_alloc_complex (n / 2 + 1);
+    fftwf_plan forward = fftwf_plan_dft_r2c_1d (n, frame, spectrum, FFTW_ESTIMATE);
+    fftwf_plan inverse = fftwf_plan_dft_c2r_1d (n, spectrum, frame, FFTW_ESTIMATE);
+    for (auto _ : state)
         for (int channel = 0; channel < 2; ++channel)
         {
-            std::copy (noise.begin(), noise.end(), buffer->begin());
-            std::fill (buffer->begin() + NimbPitch::size, buffer->end(), 0.0f);
-            fft.performRealOnlyForwardTransform (buffer->data());
-            std::fill (buffer->begin() + NimbPitch::size, buffer->end(), 0.0f);
-            fft.performRealOnlyInverseTransform (buffer->data());
-            benchmark::DoNotOptimize (buffer->data());
+            std::copy (noise.begin(), noise.end(), frame);
+            fftwf_execute_dft_r2c (forward, frame, spectrum);
+            fftwf_execute_dft_c2r (inverse, spectrum, frame);
+            benchmark::DoNotOptimize (frame);
         }
-    }
+    fftwf_destroy_plan (forward);
+    fftwf_destroy_plan (inverse);
+    fftwf_free (frame);
+    fftwf_free (spectrum);
 }
-BENCHMARK (BM_NimbPitchHopTransformsOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_NimbPitchHopTransformsOnly)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 /** NimbSilk::tick per sample (its shifter frames included, amortised). */
 static void BM_NimbSilkTick (benchmark::State& state)

@@ -53,12 +53,24 @@ target_compile_definitions(Nimb
 # Untrusted XML (states, presets, the library file) is read with libexpat.
 find_package(EXPAT REQUIRED)
 
+# FFTW (single precision, with its thread-safe planner hook) for the phase
+# vocoder's transforms and SLEEF for its vectorised atan2 and sin/cos. Both
+# pick their SIMD code at run time, so the build needs no -march beyond the
+# x86-64 baseline (SSE2).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NIMB_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(NIMB_SLEEF REQUIRED IMPORTED_TARGET sleef)
+find_library(NIMB_FFTW3F_THREADS fftw3f_threads REQUIRED)
+
 target_link_libraries(Nimb
     PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
         EXPAT::EXPAT
     PUBLIC
+        PkgConfig::NIMB_FFTW3F
+        PkgConfig::NIMB_SLEEF
+        ${NIMB_FFTW3F_THREADS}
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

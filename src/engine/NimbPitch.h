@@ -1,14 +1,14 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
 #include <array>
 
 /** Phase-vocoder pitch shifter (4096-point FFT, 512-sample hop) used by Silk.
 
-    Every buffer is a fixed-size member, so the shifter lives inside the engine
-    object; only the constructor allocates (the FFT's tables). tick never
-    allocates: the framework's real-only transforms work in stack scratch space
-    at this size. */
+    The transforms are FFTW's single-precision real plans, shared by every
+    shifter in the process and made when the first one is constructed; the
+    per-bin atan2 and sin/cos run four bins at a time through SLEEF. The
+    constructor allocates (the aligned transform buffers); tick never
+    allocates, locks or frees. */
 class NimbPitch
 {
 public:
@@ -18,28 +18,36 @@ public:
     static constexpr int bins = size / 2 + 1;  // 2049
 
     NimbPitch();
+    ~NimbPitch();
+    NimbPitch (const NimbPitch&) = delete;
+    NimbPitch& operator= (const NimbPitch&) = delete;
+
     void prepare (double sampleRate);
     void reset();
     /** Writes the inputs into the shifter and replaces them with its output. */
     void tick (float& left, float& right, float ratio);
 
 private:
+    // Bins rounded up to whole groups of four for the vector loops.
+    static constexpr int paddedBins = (bins + 3) & ~3;
+
     struct Channel
     {
         std::array<float, size> input {};
         std::array<float, 2 * size> output {};
-        std::array<float, bins> analysisPhase {};
-        std::array<float, bins> synthesisPhase {};
+        std::array<float, paddedBins> analysisPhase {};
+        std::array<float, paddedBins> synthesisPhase {};
     };
 
     void processFrame (Channel& channel, float ratio) noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
     std::array<float, size> window {};
-    std::array<float, size> synthesisWindow {}; // window / 3, the overlap-add normalisation folded in
-    std::array<float, 2 * size> work {};
-    std::array<float, bins> magnitude {};
-    std::array<float, bins> frequency {};
+    std::array<float, size> synthesisWindow {}; // window / (3 x 4096): overlap-add and inverse-transform scaling
+    alignas (16) std::array<float, paddedBins> phase {};
+    alignas (16) std::array<float, paddedBins> magnitude {};
+    alignas (16) std::array<float, paddedBins> frequency {};
+    float* frame = nullptr;    // size floats, FFTW-aligned: the windowed frame and the inverse's output
+    float* spectrum = nullptr; // 2 x paddedBins floats, FFTW-aligned: (re, im) per bin
     std::array<Channel, 2> channels;
     int inputIndex = 0, outputIndex = 0, hopCounter = 0;
 };

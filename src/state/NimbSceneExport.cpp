@@ -1,6 +1,7 @@
 #include "NimbSceneExport.h"
 #include "../plugin/NimbProcessor.h"
 #include "NimbSafeFile.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace NimbSceneExport
 {

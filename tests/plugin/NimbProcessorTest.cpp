@@ -211,3 +211,59 @@ TEST (NimbProcessor, EmptyBuffersAndUnpreparedCallsChangeNothing)
     process (p, empty);
     EXPECT_EQ (p.audition.inputPeak.load(), 0.0f);
 }
+
+// With fixed settings the output does not depend on how the host cuts the
+// stream into blocks: every stage runs per sample, and the shifter's frames
+// fall every 512 samples whatever the block size.
+TEST (NimbProcessor, OutputIsBitIdenticalAcrossBlockSizes)
+{
+    struct Scenario
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values;
+    };
+    const Scenario scenarios[] = {
+        { "refined defaults", {} },
+        { "original defaults", { { "refined", 0.0f } } },
+        { "everything on",
+          { { "shimmer", 0.6f }, { "drift", 15.0f }, { "filterOn", 1.0f }, { "filterDepth", 1.0f }, { "echoOn", 1.0f },
+            { "panOn", 1.0f }, { "stutterOn", 1.0f }, { "flow1Target", 1.0f }, { "flow2Target", 4.0f }, { "followTarget", 6.0f } } },
+    };
+    constexpr int total = 96000;
+    juce::AudioBuffer<float> input (2, total);
+    for (int i = 0; i < total; ++i)
+    {
+        // A decaying note every half second, then silence.
+        const double t = (i % 24000) / 48000.0;
+        const auto v = i < 72000 ? (float) (0.4 * std::exp (-4.0 * t) * std::sin (0.0342 * i)) : 0.0f;
+        input.setSample (0, i, v);
+        input.setSample (1, i, 0.8f * v);
+    }
+    for (const auto& scenario : scenarios)
+    {
+        juce::AudioBuffer<float> first;
+        for (const int blockSize : { 512, 1, 64, 441, 4096 })
+        {
+            NimbProcessor p;
+            for (const auto& [id, value] : scenario.values)
+                nimbSetParameter (p, id, value);
+            p.prepareToPlay (48000.0, blockSize);
+            juce::AudioBuffer<float> out (input);
+            for (int start = 0; start < total; start += blockSize)
+            {
+                juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, start, std::min (blockSize, total - start));
+                process (p, block);
+            }
+            if (first.getNumSamples() == 0)
+            {
+                first = out;
+                continue;
+            }
+            int mismatch = -1;
+            for (int i = 0; i < total && mismatch < 0; ++i)
+                if (out.getSample (0, i) != first.getSample (0, i) || out.getSample (1, i) != first.getSample (1, i))
+                    mismatch = i;
+            EXPECT_EQ (mismatch, -1) << scenario.name << ", block " << blockSize;
+        }
+    }
+}
