@@ -47,6 +47,8 @@ void NimbDrift::reset()
     angle = 0.0;
     active = 0.0f;
     delays = {};
+    offsets = {};
+    primed = false;
 }
 
 void NimbDrift::begin (const Settings& s)
@@ -56,6 +58,12 @@ void NimbDrift::begin (const Settings& s)
     wander.setTargetValue (s.wander);
     stereo.setTargetValue (s.stereo);
     gate.setTargetValue (s.depth > 0.0f ? 1.0f : 0.0f);
+}
+
+void NimbDrift::settle() noexcept
+{
+    nimbSettle (depth, rate, wander, stereo, gate);
+    active = gate.getTargetValue();
 }
 
 void NimbDrift::tick (float& left, float& right, float refined, float modulationCents)
@@ -72,9 +80,10 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
     if (on == 0.0f && active < envelopeFloor)
         active = 0.0f;
 
-    // A sine offset of this amplitude at r Hz speeds the read up by at most 2^(cents / 1200).
-    const double amplitude = (std::exp2 ((double) cents / 1200.0) - 1.0) * sampleRate
-                             / (juce::MathConstants<double>::twoPi * r);
+    // A sine offset of this amplitude at r Hz speeds the read up by at most
+    // 2^(cents / 1200): the read moves at most `slope` samples per sample.
+    const double slope = std::exp2 ((double) cents / 1200.0) - 1.0;
+    const double amplitude = slope * sampleRate / (juce::MathConstants<double>::twoPi * r);
 
     const float in[2] = { finiteOrZero (left), finiteOrZero (right) };
     buffers[0][(size_t) writeIndex] = in[0];
@@ -86,7 +95,14 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
         const double theta = angle + (double) ch * s * 1.7;
         const double wave = (1.0 - w) * std::sin (theta)
                             + w * (0.6 * std::sin (0.731 * theta) + 0.4 * std::sin (1.213 * theta));
-        delays[ch] = baseDelay + amplitude * wave;
+        // The amplitude scales with 1 / rate: followed directly, a slower rate
+        // (or a moved stereo angle) would sweep the delay far faster than the
+        // depth allows. The offset tracks the movement exactly while it is
+        // steady and is otherwise held to the depth's slope.
+        const double target = amplitude * wave;
+        const double gap = target - offsets[ch];
+        offsets[ch] = ! primed || std::abs (gap) <= slope ? target : offsets[ch] + std::copysign (slope, gap);
+        delays[ch] = baseDelay + offsets[ch];
         const double position = NimbInterpolation::wrap (writeIndex - delays[ch], length);
         const int j = (int) position;
         const auto t = (float) (position - j);
@@ -103,6 +119,7 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
                           + NimbInterpolation::catmullRom (b, length, j, t) * refined;
     }
 
+    primed = true;
     writeIndex = writeIndex + 1 >= length ? 0 : writeIndex + 1;
     angle += juce::MathConstants<double>::twoPi * r / sampleRate;
 

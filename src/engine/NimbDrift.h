@@ -19,6 +19,8 @@ public:
     void prepare (double sampleRate);
     void reset();
     void begin (const Settings& settings);
+    /** Ends every ramp at the targets of the last begin (the start of play). */
+    void settle() noexcept;
     /** refined is the engine's character cross-fade; modulationCents adds to the depth. */
     void tick (float& left, float& right, float refined, float modulationCents);
 
@@ -35,4 +37,9 @@ private:
     float active = 0.0f;
     NimbSmoother depth, rate, wander, stereo, gate;
     std::array<double, 2> delays {};
+    /** Each channel's offset from the centre delay. It follows the movement
+        with a slope bounded by the effective depth, so a rate, stereo, wander
+        or depth change can never bend the pitch further than the depth. */
+    std::array<double, 2> offsets {};
+    bool primed = false; // the offsets start on the movement itself
 };

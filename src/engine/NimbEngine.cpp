@@ -64,6 +64,7 @@ NimbEngine::NimbEngine()
 void NimbEngine::prepare (double sampleRate)
 {
     rate = sampleRate;
+    lfoDeclickStep = (float) (1.0 / std::max (0.06 * sampleRate, 1.0));
     toneCoefficients = {};
     capacity = int (4.0 * sampleRate) + 1;
     envelopeRing.assign ((size_t) capacity, 0.0f);
@@ -128,6 +129,7 @@ void NimbEngine::reset (bool keepFrozen)
     random.state = 1852403042u; // "nimb"
     lfoPhase = 0.0;
     currentShape = previousShape = 0;
+    lfoOffset[0] = lfoOffset[1] = lfoDeclick = 0.0f;
     frozen = false;
     for (int c = 0; c < 2; ++c)
         lowPass[c] = lowCutPrevIn[c] = lowCutOut[c] = 0.0f;
@@ -231,6 +233,48 @@ float NimbEngine::lfoValue (double phase, float fade) const noexcept
     return shapeValue (previousShape, phase) * (1.0f - fade) + shapeValue (currentShape, phase) * fade;
 }
 
+void NimbEngine::lfoPair (float fade, float start, float stereo, float (&values)[2]) const noexcept
+{
+    values[0] = lfoValue (fractionalPart (lfoPhase + start / 360.0), fade);
+    values[1] = lfoValue (fractionalPart (lfoPhase + (start + stereo) / 360.0), fade);
+}
+
+void NimbEngine::beginLfo (const Settings& s, double bpm, double ppq, bool isPlaying)
+{
+    auto& fade = smoothers[sShapeFade];
+    const float start = smoothers[sMotionPhase].getCurrentValue(), stereo = smoothers[sStereoPhase].getCurrentValue();
+    float before[2];
+    lfoPair (fade.getCurrentValue(), start, stereo, before);
+
+    if (s.shape != currentShape)
+    {
+        previousShape = currentShape;
+        currentShape = s.shape;
+        fade.setCurrentAndTargetValue (0.0f);
+        fade.setTargetValue (1.0f);
+    }
+
+    lfoSynced = s.sync;
+    if (lfoSynced)
+    {
+        const double beats = NimbRhythm::motionBeatsAt (s.division);
+        syncedLfoRate = NimbRhythm::syncedRate (bpm, beats);
+        if (isPlaying && std::isfinite (ppq))
+            lfoPhase = fractionalPart (ppq / beats);
+    }
+
+    // A steady transport only rounds the phase; anything larger is a jump.
+    float after[2];
+    lfoPair (fade.getCurrentValue(), start, stereo, after);
+    constexpr float jumpTolerance = 1.0e-6f;
+    if (std::abs (before[0] - after[0]) > jumpTolerance || std::abs (before[1] - after[1]) > jumpTolerance)
+    {
+        for (int c = 0; c < 2; ++c)
+            lfoOffset[c] = lfoOffset[c] * lfoDeclick + before[c] - after[c];
+        lfoDeclick = 1.0f;
+    }
+}
+
 float NimbEngine::readRing (const std::vector<float>& ring, int index, float frac) const noexcept
 {
     const int next = index + 1 >= capacity ? 0 : index + 1;
@@ -244,17 +288,6 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, d
         bpm = 120.0;
 
     // Block stage: targets and per-block decisions.
-    if (firstBlock)
-    {
-        smoothers[sRefined].setCurrentAndTargetValue (s.refined ? 1.0f : 0.0f);
-        if (s.refined)
-        {
-            smoothers[sMix].setCurrentAndTargetValue (s.mix);
-            smoothers[sTransform].setCurrentAndTargetValue (s.transform);
-        }
-        firstBlock = false;
-    }
-
     wetSolo.setTargetValue (s.wetSolo ? 1.0f : 0.0f);
     blockProtectPeak = 0.0f;
 
@@ -270,29 +303,30 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, d
 
     setSmootherTargets (s);
 
-    if (s.shape != currentShape)
-    {
-        previousShape = currentShape;
-        currentShape = s.shape;
-        smoothers[sShapeFade].setCurrentAndTargetValue (0.0f);
-        smoothers[sShapeFade].setTargetValue (1.0f);
-    }
-
+    beginLfo (s, bpm, ppq, isPlaying);
     decideFreeze (s.freeze);
-
-    lfoSynced = s.sync;
-    if (lfoSynced)
-    {
-        const double beats = NimbRhythm::motionBeatsAt (s.division);
-        syncedLfoRate = NimbRhythm::syncedRate (bpm, beats);
-        if (isPlaying && std::isfinite (ppq))
-            lfoPhase = fractionalPart (ppq / beats);
-    }
 
     finalEffects.begin (s.finalEffects, bpm, ppq, isPlaying);
     shimmer.begin (s.shimmer);
     drift.begin (s.drift);
     stutter.begin (s.stutter, bpm, ppq, isPlaying);
+
+    if (firstBlock)
+    {
+        // Playback starts at the current settings: nothing glides in from a
+        // default, and there is no earlier Motion LFO to fade from.
+        nimbSettle (smoothers);
+        nimbSettle (wetSolo);
+        lfoDeclick = 0.0f;
+        space.settle();
+        silk.settle();
+        modulation.settle();
+        finalEffects.settle();
+        shimmer.settle();
+        drift.settle();
+        stutter.settle();
+        firstBlock = false;
+    }
 
     juce::Reverb::Parameters reverbParameters;
     reverbParameters.roomSize = juce::jlimit (0.1f, 0.98f, 0.55f + 0.4f * s.space + s.decay);
@@ -355,8 +389,14 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, d
         renderGrains (f, sumL, sumR, weightL, weightR);
 
         // Motion LFO
-        const float lfoL = lfoValue (fractionalPart (lfoPhase + f.MP / 360.0), f.X);
-        const float lfoR = lfoValue (fractionalPart (lfoPhase + (f.MP + f.SP) / 360.0), f.X);
+        float lfo[2];
+        lfoPair (f.X, f.MP, f.SP, lfo);
+        if (lfoDeclick > 0.0f)
+        {
+            for (auto c : { 0, 1 })
+                lfo[c] = juce::jlimit (0.0f, 1.0f, lfo[c] + lfoOffset[c] * lfoDeclick);
+            lfoDeclick = std::max (lfoDeclick - lfoDeclickStep, 0.0f);
+        }
         lfoPhase = fractionalPart (lfoPhase + (lfoSynced ? syncedLfoRate : (double) f.MR) / rate);
 
         fillPeak = std::max (fillPeak, std::min (0.5f * (weightL + weightR), 1.0f));
@@ -382,7 +422,7 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, d
         const float breath = f.R * f.MB + (1.0f - f.R);
         const float depth = (0.5f + 0.5f * f.T) * f.M * breath;
         const float returnLevel = (0.25f + 0.85f * f.S) * (1.0f - f.R) + 1.6f * f.S * f.R;
-        const float fg[2] = { fgL, fgR }, in[2] = { inL, inR }, ret[2] = { retL, retR }, lfo[2] = { lfoL, lfoR };
+        const float fg[2] = { fgL, fgR }, in[2] = { inL, inR }, ret[2] = { retL, retR };
         float wet[2];
         for (int c = 0; c < 2; ++c)
         {

@@ -118,6 +118,8 @@ private:
     void spawnGrain (const Frame& f);
     void renderGrains (const Frame& f, float& sumL, float& sumR, float& weightL, float& weightR);
     float lfoValue (double phase, float fade) const noexcept;
+    void lfoPair (float fade, float start, float stereo, float (&values)[2]) const noexcept;
+    void beginLfo (const Settings& s, double bpm, double ppq, bool isPlaying);
     void spaceStage (const Frame& f, float fgL, float fgR, float level, float& retL, float& retR);
     float readRing (const std::vector<float>& ring, int index, float frac) const noexcept;
 
@@ -190,4 +192,10 @@ private:
     // Per-block values the sample loop needs.
     double syncedLfoRate = 0.0;
     bool lfoSynced = false;
+
+    /** A jump of the Motion LFO between blocks (a host phase that moved with a
+        new division, a shape change in the middle of the shape fade) is not
+        heard as a step: the difference is added back and faded out. */
+    float lfoOffset[2] {};
+    float lfoDeclick = 0.0f, lfoDeclickStep = 1.0f;
 };

@@ -29,7 +29,7 @@ void NimbFinalEffects::prepare (double newSampleRate)
     const std::pair<NimbSmoother*, float> initial[] = {
         { &filterOnFade, 0.0f }, { &echoOnFade, 0.0f }, { &panOnFade, 0.0f },
         { &cutoff, 8000.0f }, { &resonance, 0.7f }, { &filterDepth, 0.0f }, { &filterRate, 0.2f },
-        { &echoDelay, (float) (0.375 * sampleRate) }, { &echoFeedback, 0.35f }, { &echoDamping, 4000.0f },
+        { &echoFeedback, 0.35f }, { &echoDamping, 4000.0f },
         { &echoMix, 0.25f }, { &pingPong, 1.0f }, { &panRate, 0.2f }, { &panDepth, 0.7f },
         { &filterType, 0.0f }, { &panShape, 0.0f },
     };
@@ -38,6 +38,10 @@ void NimbFinalEffects::prepare (double newSampleRate)
         smoother->reset (sampleRate, 0.05);
         smoother->setCurrentAndTargetValue (value);
     }
+    echoDelay.reset (sampleRate, 0.05);
+    echoDelay.setCurrentAndTargetValue (0.375 * sampleRate);
+    echoGlide = echoDelay.getCurrentValue();
+    echoGlideStep = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
 
     reset();
 }
@@ -89,7 +93,7 @@ void NimbFinalEffects::begin (const Settings& s, double bpm, double ppq, bool is
         : (double) held (s.echoTime, 20.0f, 2000.0f, 375.0f) * 0.001;
     // The line must keep a few samples of headroom behind the write head for
     // the interpolated read.
-    echoDelay.setTargetValue ((float) juce::jlimit (1.0, (double) (lineLength - 3), sampleRate * echoSeconds));
+    echoDelay.setTargetValue (juce::jlimit (1.0, (double) (lineLength - 3), sampleRate * echoSeconds));
 
     if (isPlaying && std::isfinite (ppq))
     {
@@ -98,6 +102,13 @@ void NimbFinalEffects::begin (const Settings& s, double bpm, double ppq, bool is
         if (s.panSync)
             panCorrection = std::remainder (ppq / panBeats - panPhase, 1.0);
     }
+}
+
+void NimbFinalEffects::settle() noexcept
+{
+    nimbSettle (filterOnFade, echoOnFade, panOnFade, cutoff, resonance, filterDepth, filterRate, echoDelay,
+                echoFeedback, echoDamping, echoMix, pingPong, panRate, panDepth, filterType, panShape);
+    echoGlide = echoDelay.getCurrentValue();
 }
 
 void NimbFinalEffects::advancePhase (double& phase, double& correction, float rateHz) const noexcept
@@ -126,7 +137,11 @@ void NimbFinalEffects::tick (float& left, float& right, bool stereo)
     const float q = resonance.getNextValue();
     const float depth = filterDepth.getNextValue();
     const float fRate = filterRate.getNextValue();
-    const float delay = echoDelay.getNextValue();
+    const double ramp = echoDelay.getNextValue();
+    echoGlide += echoGlideStep * (ramp - echoGlide);
+    if (std::abs (ramp - echoGlide) < 1.0e-6) // a millionth of a sample: arrived
+        echoGlide = ramp;
+    const double delay = echoGlide;
     const float fb = echoFeedback.getNextValue();
     const float damping = echoDamping.getNextValue();
     const float mix = echoMix.getNextValue();
@@ -164,7 +179,7 @@ void NimbFinalEffects::tick (float& left, float& right, bool stereo)
     }
 
     // Echo read with a gliding delay, damped inside the loop.
-    double position = (double) writeIndex - (double) delay;
+    double position = (double) writeIndex - delay;
     while (position < 0.0)
         position += lineLength;
     const int i0 = std::min ((int) position, lineLength - 1);

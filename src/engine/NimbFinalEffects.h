@@ -30,6 +30,8 @@ public:
     void prepare (double sampleRate);
     void reset();
     void begin (const Settings& settings, double bpm, double ppq, bool isPlaying);
+    /** Ends every ramp at the targets of the last begin (the start of play). */
+    void settle() noexcept;
     /** stereo is false for a one-channel buffer (Auto Pan is skipped). */
     void tick (float& left, float& right, bool stereo);
 
@@ -61,6 +63,12 @@ private:
 
     NimbSmoother filterOnFade, echoOnFade, panOnFade;
     NimbSmoother cutoff, resonance, filterDepth, filterRate;
-    NimbSmoother echoDelay, echoFeedback, echoDamping, echoMix, pingPong;
+    NimbPreciseSmoother echoDelay; // samples
+    /** The delay actually read: the ramp above through a one-pole, so the
+        read speed eases in and out of a time change instead of switching
+        (a switched speed is a kink in the echo's waveform, heard as a tick). */
+    double echoGlide = 0.0;
+    double echoGlideStep = 1.0;
+    NimbSmoother echoFeedback, echoDamping, echoMix, pingPong;
     NimbSmoother panRate, panDepth, filterType, panShape;
 };

@@ -101,6 +101,14 @@ void NimbModulation::begin (const Settings& s, double bpm, double ppq, bool isPl
     beginFlow (flows[1], s.flow2Sync, s.flow2Division, s.flow2Rate, tempo, ppq, positionUsable);
 }
 
+void NimbModulation::settle() noexcept
+{
+    for (auto& flow : flows)
+        nimbSettle (flow.rate);
+    for (auto& route : depths)
+        nimbSettle (route);
+}
+
 void NimbModulation::beginFlow (Flow& flow, bool sync, int division, float rate, double bpm, double ppq, bool positionUsable)
 {
     if (! sync)

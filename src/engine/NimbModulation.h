@@ -47,6 +47,8 @@ public:
     void prepare (double sampleRate);
     void reset();
     void begin (const Settings& settings, double bpm, double ppq, bool isPlaying);
+    /** Ends every ramp at the targets of the last begin (the start of play). */
+    void settle() noexcept;
     TargetOutputs tick (float level, float motionScale);
 
     const Display& display() const noexcept { return shown; }

@@ -151,3 +151,5 @@ void NimbShimmer::tick (float& left, float& right)
     for (size_t c = 0; c < 2; ++c)
         *io[c] = in[c] * (1.0f - 0.15f * a) + 0.5f * a * loop[c];
 }
+
+void NimbShimmer::settle() noexcept { nimbSettle (amount, feedback, damping, ratio); }

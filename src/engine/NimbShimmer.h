@@ -20,6 +20,8 @@ public:
     void prepare (double sampleRate);
     void reset();
     void begin (const Settings& settings);
+    /** Ends every ramp at the targets of the last begin (the start of play). */
+    void settle() noexcept;
     void tick (float& left, float& right);
 
     /** The pitch ratio of an interval choice (clamped to the three choices). */

@@ -125,3 +125,5 @@ void NimbSilk::tick (float& left, float& right, float modulation)
     left = in[0] * (1.0f - 0.12f * mixAmount) + 0.7f * mixAmount * loop[0];
     right = in[1] * (1.0f - 0.12f * mixAmount) + 0.7f * mixAmount * loop[1];
 }
+
+void NimbSilk::settle() noexcept { nimbSettle (amount, feedback, damping, ratio, silk, lowCut); }

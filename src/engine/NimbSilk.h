@@ -13,6 +13,8 @@ public:
     void prepare (double sampleRate);
     void reset();
     void begin (float amount, float feedback, float damping, int interval, float silk, float lowCut);
+    /** Ends every ramp at the targets of the last begin (the start of play). */
+    void settle() noexcept;
     /** modulation is added to the amount (the Flow/Follow "Shimmer" route). */
     void tick (float& left, float& right, float modulation);
 

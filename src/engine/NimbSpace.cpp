@@ -223,6 +223,8 @@ void NimbSpace::network (const float (&diffused)[2], double sizeScale, float& su
         lines[(size_t) j].push (feedback[j] * hadamardScale + inputGain * (leftSigns[j] * diffused[0] + rightSigns[j] * diffused[1]));
 }
 
+void NimbSpace::settle() noexcept { nimbSettle (smoothers); }
+
 void NimbSpace::swellPair (float& left, float& right, double swellSamples, float blend) noexcept
 {
     if (swellQuiet) // returning from 0: the lines are empty, finish what the slices left

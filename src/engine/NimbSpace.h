@@ -31,6 +31,8 @@ public:
     void prepare (double sampleRate);
     void reset();
     void begin (const Settings& settings);
+    /** Ends every ramp at the targets of the last begin (the start of play). */
+    void settle() noexcept;
     /** Replaces left/right with the wet output; level drives the ducking. */
     void tick (float& left, float& right, float level, bool applyDuck);
 

@@ -276,3 +276,5 @@ void NimbStutter::tick (float& left, float& right)
     left = outL;
     right = outR;
 }
+
+void NimbStutter::settle() noexcept { nimbSettle (onFade, depth, sliceFade, rate, duty, edge, tremoloFade, wave); }

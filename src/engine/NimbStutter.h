@@ -43,6 +43,8 @@ public:
     void prepare (double sampleRate);
     void reset();
     void begin (const Settings& settings, double bpm, double ppq, bool isPlaying);
+    /** Ends every ramp at the targets of the last begin (the start of play). */
+    void settle() noexcept;
     void tick (float& left, float& right);
 
     /** One stereo sample of a slice at the current cycle phase (or at its own

@@ -23,6 +23,7 @@ NimbDrift makeDrift (NimbDrift::Settings settings)
     NimbDrift drift;
     drift.prepare (sampleRate);
     drift.begin (settings);
+    drift.settle(); // as the engine starts playing
     return drift;
 }
 
@@ -218,5 +219,72 @@ TEST (NimbDrift, ReadPositionsStayInsideTheLine)
         const double wrapped = NimbInterpolation::wrap (position, 19204);
         EXPECT_GE (wrapped, 0.0) << position;
         EXPECT_LT (wrapped, 19204.0) << position;
+    }
+}
+
+TEST (NimbDrift, PitchNeverBendsFurtherThanTheDepthWhateverTheControlsDo)
+{
+    // The read speed is 1 - (delay change per sample); its deviation in cents
+    // must stay within the effective depth (Depth plus 20 cents per unit of
+    // Flow modulation, at most 30) at every sample, however the rate, depth,
+    // stereo or wander move. The changes land at 1 s, mid-swing.
+    struct Case
+    {
+        const char* what;
+        NimbDrift::Settings before, after;
+        float rampSeconds;     // 0: a step; otherwise a block-wise ramp from before to after
+        float flowCents;       // amplitude of a 2 Hz sine on the modulation input
+        float allowance;       // the largest effective depth the case reaches
+    };
+    const Case cases[] = {
+        { "rate step down", { 30.0f, 0.5f, 0.0f, 0.5f }, { 30.0f, 0.05f, 0.0f, 0.5f }, 0.0f, 0.0f, 30.0f },
+        { "rate step up", { 30.0f, 0.05f, 0.5f, 0.5f }, { 30.0f, 2.0f, 0.5f, 0.5f }, 0.0f, 0.0f, 30.0f },
+        { "rate ramp down", { 20.0f, 2.0f, 0.5f, 0.5f }, { 20.0f, 0.05f, 0.5f, 0.5f }, 3.0f, 0.0f, 20.0f },
+        { "depth step up at slow rate", { 5.0f, 0.05f, 0.0f, 0.5f }, { 30.0f, 0.05f, 0.0f, 0.5f }, 0.0f, 0.0f, 30.0f },
+        { "depth step down", { 30.0f, 0.05f, 1.0f, 0.5f }, { 3.0f, 0.05f, 1.0f, 0.5f }, 0.0f, 0.0f, 30.0f },
+        { "stereo step at slow rate", { 30.0f, 0.05f, 0.0f, 0.0f }, { 30.0f, 0.05f, 0.0f, 1.0f }, 0.0f, 0.0f, 30.0f },
+        { "wander step at slow rate", { 10.0f, 0.05f, 0.0f, 1.0f }, { 10.0f, 0.05f, 1.0f, 1.0f }, 0.0f, 0.0f, 10.0f },
+        { "Flow alone at slow rate", { 0.0f, 0.05f, 0.5f, 0.5f }, { 0.0f, 0.05f, 0.5f, 0.5f }, 0.0f, 20.0f, 20.0f },
+        { "Flow on a depth", { 8.0f, 0.05f, 0.5f, 1.0f }, { 8.0f, 0.2f, 0.5f, 1.0f }, 0.0f, 20.0f, 28.0f },
+    };
+    constexpr int block = 256;
+    for (const auto& c : cases)
+    {
+        auto drift = makeDrift (c.before);
+        double previous[2] = {}, worst = 0.0, widest = 0.0;
+        const int total = 12 * (int) sampleRate, change = (int) sampleRate;
+        for (int start = 0; start < total; start += block)
+        {
+            if (start >= change)
+            {
+                const float t = c.rampSeconds > 0.0f ? std::min ((float) (start - change) / (c.rampSeconds * (float) sampleRate), 1.0f)
+                                                     : 1.0f;
+                auto lerp = [t] (float a, float b) { return a + (b - a) * t; };
+                drift.begin ({ lerp (c.before.depth, c.after.depth), lerp (c.before.rate, c.after.rate),
+                               lerp (c.before.wander, c.after.wander), lerp (c.before.stereo, c.after.stereo) });
+            }
+            for (int i = start; i < start + block; ++i)
+            {
+                float l = 0.1f, r = 0.1f;
+                const auto flow = (float) (c.flowCents * std::sin (twoPi * 2.0 * i / sampleRate));
+                drift.tick (l, r, 1.0f, flow);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const double delay = drift.lastDelay (ch);
+                    if (i > 0)
+                    {
+                        const double cents = 1200.0 * std::log2 (1.0 - (delay - previous[ch]));
+                        worst = std::max (worst, std::abs (cents));
+                    }
+                    previous[ch] = delay;
+                    widest = std::max (widest, std::abs (delay - 0.07 * sampleRate));
+                }
+            }
+        }
+        // 2^(30/1200) - 1 read the other way is 30.5 cents: a 2 % margin.
+        EXPECT_LE (worst, 1.02 * c.allowance) << c.what;
+        EXPECT_GT (worst, 0.5 * c.allowance) << c.what; // the wander still moves
+        const double reach = (std::exp2 (30.0 / 1200.0) - 1.0) / (twoPi * 0.05) * sampleRate;
+        EXPECT_LE (widest, reach + 1.0e-6) << c.what; // never beyond the slowest, deepest swing
     }
 }

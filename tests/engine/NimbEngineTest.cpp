@@ -2,6 +2,9 @@
 #include "helpers/NimbTestSignals.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -243,5 +246,148 @@ TEST (NimbEngine, NothingIsProtectedWhileFrozen)
     {
         r.run (clicks, 9600);
         EXPECT_EQ (r.engine.protectPeak(), 0.0f);
+    }
+}
+
+TEST (NimbEngine, MotionChangesWhilePlayingNeverStepTheVolume)
+{
+    // A steady tone through the Motion LFO at half depth while the host plays.
+    // A division, shape, sync or whole-settings change at some moment of the
+    // cycle must not step the gain: the largest sample-to-sample step after the
+    // change stays at the steady tone's own.
+    struct Case
+    {
+        const char* what;
+        double bpm;
+        std::function<void (NimbEngine::Settings&)> change;
+    };
+    auto division = [] (int d) { return [d] (NimbEngine::Settings& s) { s.division = d; }; };
+    const Case cases[] = {
+        { "1/2 to 1/4 at 90 BPM", 90.0, division (1) },
+        { "1/2 to 1/8 at 120 BPM", 120.0, division (0) },
+        { "1/2 to 1/4 dotted at 140 BPM", 140.0, division (12) },
+        { "1/2 to 1/1 triplet at 90 BPM", 90.0, division (18) },
+        { "free to synced", 120.0, [] (NimbEngine::Settings& s) { s.sync = true; } },
+        { "a whole new sound", 100.0, [] (NimbEngine::Settings& s)
+          { s.division = 13; s.shape = 1; s.motion = 0.8f; s.stereoPhase = 90.0f; } },
+    };
+    constexpr int block = 256;
+    for (const auto& c : cases)
+        for (const double moment : { 0.13, 0.77 }) // where in a beat the change lands
+            for (const int shape : { 0, 4 })
+            {
+                NimbEngine engine;
+                engine.prepare (rate);
+                NimbEngine::Settings s;
+                s.wetSolo = true; // Original scales the processed share by Transform
+                s.transform = 0.0f;
+                s.space = 0.0f;
+                s.motion = 1.0f;
+                s.shape = shape;
+                s.division = 2; // 1/2
+                s.sync = c.what != std::string ("free to synced");
+                s.motionRate = 1.3f;
+
+                const int total = (int) (2.5 * rate) / block * block;
+                const int change = ((int) ((1.5 + moment * 60.0 / c.bpm) * rate) / block) * block;
+                juce::AudioBuffer<float> out (2, total);
+                NimbTestSignals::sine (out, 220.0, rate, 0.3f);
+                for (int start = 0; start < total; start += block)
+                {
+                    if (start == change)
+                        c.change (s);
+                    juce::AudioBuffer<float> part (out.getArrayOfWritePointers(), 2, start, block);
+                    engine.process (part, s, c.bpm, start / rate * c.bpm / 60.0, true);
+                }
+
+                auto largestStep = [&] (int from, int to)
+                {
+                    float step = 0.0f;
+                    for (int i = from; i < to; ++i)
+                        step = std::max (step, std::abs (out.getSample (0, i) - out.getSample (0, i - 1)));
+                    return step;
+                };
+                const float steady = largestStep (change - (int) rate, change);
+                const float after = largestStep (change, change + (int) (0.2 * rate));
+                EXPECT_LT (after, 1.1f * steady) << c.what << ", shape " << shape << " at " << moment;
+            }
+}
+
+TEST (NimbEngine, AShapeChangeDuringTheShapeFadeIsNotAStep)
+{
+    NimbEngine engine;
+    engine.prepare (rate);
+    NimbEngine::Settings s;
+    s.wetSolo = true;
+    s.transform = 0.0f;
+    s.space = 0.0f;
+    s.motion = 1.0f;
+    s.sync = false;
+    s.motionRate = 1.0f;
+    constexpr int block = 480; // 10 ms
+    const int total = (int) (2.0 * rate);
+    juce::AudioBuffer<float> out (2, total);
+    NimbTestSignals::sine (out, 220.0, rate, 0.3f);
+    const int shapes[] = { 4, 2, 3, 1, 4 }; // 30 ms apart, each in the previous one's fade
+    for (int start = 0, n = 0; start < total; start += block, ++n)
+    {
+        if (n >= 100 && n < 100 + 3 * (int) std::size (shapes) && (n - 100) % 3 == 0)
+            s.shape = shapes[(n - 100) / 3];
+        juce::AudioBuffer<float> part (out.getArrayOfWritePointers(), 2, start, block);
+        engine.process (part, s, 120.0, 0.0, false);
+    }
+    float steady = 0.0f, during = 0.0f;
+    for (int i = 1; i < total; ++i)
+    {
+        const float step = std::abs (out.getSample (0, i) - out.getSample (0, i - 1));
+        (i < 100 * block ? steady : during) = std::max (i < 100 * block ? steady : during, step);
+    }
+    EXPECT_LT (during, 1.1f * steady);
+}
+
+TEST (NimbEngine, PlaybackStartsAtTheCurrentSettingsAfterPrepareAndReset)
+{
+    // Mix 0 with Output at half: the output is half the input from the very
+    // first sample, with nothing gliding in from the defaults; the echo (mix 1)
+    // sounds its full time, not a glide from the default 375 ms.
+    for (const bool refined : { false, true })
+    {
+        NimbEngine engine;
+        engine.prepare (rate);
+        for (const bool afterReset : { false, true })
+        {
+            NimbEngine::Settings s;
+            s.refined = refined;
+            s.mix = 0.0f;
+            s.transform = afterReset ? 0.2f : 1.0f;
+            s.outputGain = afterReset ? 0.5f : 0.25f;
+            if (afterReset)
+                engine.reset (false);
+
+            const auto input = tone (4800);
+            auto out = input;
+            engine.process (out, s, 120.0, 0.0, false);
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_NEAR (out.getSample (0, i), s.outputGain * input.getSample (0, i), 1e-5f)
+                    << (refined ? "Refined" : "Original") << (afterReset ? " after reset" : " after prepare") << " at " << i;
+        }
+
+        engine.reset (false);
+        NimbEngine::Settings s;
+        s.refined = refined;
+        s.mix = 0.0f;
+        s.finalEffects.echoOn = true;
+        s.finalEffects.echoSync = false;
+        s.finalEffects.echoTime = 1000.0f;
+        s.finalEffects.echoMix = 1.0f;
+        s.finalEffects.echoFeedback = 0.0f;
+        s.finalEffects.echoDamping = 12000.0f;
+        juce::AudioBuffer<float> click (2, 60000);
+        click.clear();
+        click.setSample (0, 0, 1.0f);
+        click.setSample (1, 0, 1.0f);
+        engine.process (click, s, 120.0, 0.0, false);
+        EXPECT_LT (click.getMagnitude (0, 0, 47990), 1e-4f);
+        EXPECT_GT (click.getMagnitude (0, 47990, 20), 0.5f);
     }
 }

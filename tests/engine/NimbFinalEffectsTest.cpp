@@ -49,6 +49,16 @@ struct Effects
     int samples (double seconds) const { return (int) (seconds * rate); }
 };
 
+/** The echo alone: on, mix 1, no feedback, no ping-pong, the brightest damping. */
+void echoAlone (NimbFinalEffects::Settings& s)
+{
+    s.echoOn = true;
+    s.echoFeedback = 0.0f;
+    s.echoMix = 1.0f;
+    s.echoPingPong = 0.0f;
+    s.echoDamping = 12000.0f;
+}
+
 float silence (int) { return 0.0f; }
 float impulse (int i) { return i == 0 ? 1.0f : 0.0f; }
 
@@ -156,13 +166,9 @@ TEST (NimbFinalEffects, SyncedEchoLongerThanTheLineIsHeldToTheLine)
     // "1/1 dotted" at 20 BPM asks for 18 s; the line holds about 12 s.
     Effects e;
     auto& s = e.settings;
-    s.echoOn = true;
+    echoAlone (s);
     s.echoSync = true;
     s.echoDivision = 8;
-    s.echoFeedback = 0.0f;
-    s.echoMix = 1.0f;
-    s.echoPingPong = 0.0f;
-    s.echoDamping = 12000.0f;
     e.run (e.samples (0.1), silence, 20.0); // on-fade and delay glide settle
 
     const int expected = e.fx.echoLineLength() - 3;
@@ -349,4 +355,46 @@ TEST (NimbFinalEffects, BeginAndTickDoNotAllocate)
         }
     }
     EXPECT_EQ (counter.allocations(), 0u);
+}
+
+TEST (NimbFinalEffects, AnEchoTimeRampEndsWithoutAStep)
+{
+    // The echo alone (mix 1, no feedback) of a steady tone while the time is
+    // automated block by block: the echo bends in pitch, but its waveform has
+    // no step or kink where the glide lands (a float delay accumulated a
+    // step there; a linear glide switched the read speed). Both show in the
+    // third difference far above the bent tone's own.
+    for (const auto& [from, to] : { std::pair { 300.0f, 420.0f }, std::pair { 1900.0f, 1210.0f }, std::pair { 40.0f, 733.3f } })
+    {
+        Effects e;
+        auto& s = e.settings;
+        echoAlone (s);
+        s.echoSync = false;
+        const int total = e.samples (5.0), rampStart = e.samples (2.5), rampLength = e.samples (0.5);
+        std::vector<float> out ((size_t) total);
+        for (int i = 0; i < total; ++i)
+        {
+            if (i % 256 == 0)
+            {
+                const float t = juce::jlimit (0.0f, 1.0f, (float) (i - rampStart) / (float) rampLength);
+                s.echoTime = from + (to - from) * t;
+                e.fx.begin (s, 120.0, 0.0, false);
+            }
+            float l = 0.3f * (float) std::sin (2.0 * pi * 220.0 * i / e.rate), r = l;
+            e.fx.tick (l, r, true);
+            out[(size_t) i] = l;
+        }
+        auto thirdDifference = [&] (int from, int to)
+        {
+            float d = 0.0f;
+            for (int i = from; i < to; ++i)
+                d = std::max (d, std::abs (out[(size_t) i] - 3.0f * out[(size_t) i - 1] + 3.0f * out[(size_t) i - 2] - out[(size_t) i - 3]));
+            return d;
+        };
+        // While the time moves the echo plays steadily bent; where the glide
+        // ends it must return to the tone without a kink (a switched read speed).
+        const float bent = thirdDifference (rampStart + rampLength / 2, rampStart + rampLength);
+        const float after = thirdDifference (rampStart + rampLength, total);
+        EXPECT_LT (after, 1.5f * bent) << from << " to " << to << " ms";
+    }
 }
