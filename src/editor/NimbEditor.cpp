@@ -56,7 +56,7 @@ NimbEditor::NimbEditor (NimbProcessor& p)
 NimbEditor::~NimbEditor()
 {
     removeMouseListener (this);
-    stopTimer();
+    ticker.setRateHz (0);
     sliderAttachments.clear();
     for (auto& control : detailControls)
         control->setLookAndFeel (nullptr);

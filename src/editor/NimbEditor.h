@@ -9,6 +9,7 @@
 #include "NimbPresetMenuButton.h"
 #include "NimbProcessorLibrary.h"
 #include "NimbStereoMeter.h"
+#include "NimbTicker.h"
 #include "NimbViewState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,7 @@
     control is attached to a parameter or calls a processor operation; a 30 Hz
     timer pulls everything else from the processor. Children are found by
     their component names (usually the parameter ID). */
-class NimbEditor : public juce::AudioProcessorEditor, private juce::Timer
+class NimbEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int canvasWidth = NimbBackdrop::canvasWidth;
@@ -39,12 +40,12 @@ public:
     void resized() override;
     /** One tick of the 30 Hz timer: takes the meters' peaks, then reads the
         processor's published numbers and updates only what they changed. */
-    void timerCallback() override;
+    void timerCallback();
     /** Brings every display up to date whether or not its numbers changed
         (after the user's own actions, which may change names and lists). */
     void refresh();
     /** The timer's rate now: full while anything moves, slower at rest. */
-    int tickRateHz() const noexcept { return getTimerInterval() > 0 ? 1000 / getTimerInterval() : 0; }
+    int tickRateHz() const noexcept { return ticker.rateHz(); }
     static constexpr int fullRateHz = 30, restingRateHz = 10;
 
     /** Clamps the scale to 0.85..1.5, stores it here and in the processor,
@@ -146,7 +147,8 @@ private:
     void refreshExport();
 
     // The tick (NimbEditorTick.cpp)
-    void tick (bool everything);
+    /** True when anything may have been repainted. */
+    bool tick (bool everything);
     void readSettings (std::vector<double>& numbers) const;
     std::array<float, 7> movingValues() const;
     void refreshSettings();
@@ -273,6 +275,7 @@ private:
     int restingTicks = 0;
     std::vector<ModulatedKnob> modulatedKnobs;
     std::vector<SyncedControl> syncedControls;
+    NimbTicker ticker{ [this] { timerCallback(); } }; // last: it stops first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbEditor)
 };

@@ -18,7 +18,11 @@ constexpr juce::uint32 fullRefreshMs = 1000;
 
 void NimbEditor::timerCallback()
 {
-    tick (false);
+    // What changed reaches the screen now rather than at the window's next
+    // frame, which would wake the message thread a second time.
+    if (tick (false))
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
 }
 
 void NimbEditor::refresh()
@@ -26,7 +30,7 @@ void NimbEditor::refresh()
     tick (true);
 }
 
-void NimbEditor::tick (bool everything)
+bool NimbEditor::tick (bool everything)
 {
     auto busy = inputMeter->tick();
     busy = outputMeter->tick() || busy;
@@ -44,7 +48,10 @@ void NimbEditor::tick (bool everything)
         refreshSettings();
     }
     else if (activity->readMovement (processor))
+    {
         showModulation();
+        busy = true;
+    }
 
     busy = takePeaks() || busy;
     const auto moving = movingValues();
@@ -53,7 +60,9 @@ void NimbEditor::tick (bool everything)
         movingShown = moving;
         busy = repaintChangedAreas() || busy;
     }
-    pace (busy || differs || everything);
+    busy = busy || differs || everything;
+    pace (busy);
+    return busy;
 }
 
 void NimbEditor::readSettings (std::vector<double>& numbers) const
@@ -127,6 +136,6 @@ void NimbEditor::pace (bool busy)
 {
     restingTicks = busy ? 0 : restingTicks + 1;
     const auto hz = restingTicks >= ticksBeforeRest ? restingRateHz : fullRateHz;
-    if (getTimerInterval() != 1000 / hz)
-        startTimerHz (hz);
+    if (ticker.rateHz() != hz)
+        ticker.setRateHz (hz);
 }

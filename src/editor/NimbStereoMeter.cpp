@@ -4,6 +4,7 @@
 #include "NimbPalette.h"
 #include "text/NimbTooltips.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -13,6 +14,8 @@ constexpr float holdFallPerSecond = 18.0f; // the hold marker, after its second
 constexpr double holdSeconds = 1.0;
 constexpr double clipSeconds = 3.0;
 constexpr double longestStep = 0.25; // a stalled editor never drops the bar at once
+constexpr float barLeft = 43.0f;
+constexpr float rows[]{ 9.0f, 22.0f }; // each channel's bar top
 
 double systemSeconds()
 {
@@ -65,13 +68,24 @@ bool NimbStereoMeter::tick()
             c.clipUntil = now + clipSeconds;
     }
 
-    // A meter resting at the floor stays as it is: no repaint, no cost.
+    // A meter resting at the floor stays as it is: no repaint, no cost. A
+    // moving one repaints only the strips whose bar, marker or lamp moved;
+    // its name and letters stay as they are.
     const auto showing = shown (now);
-    if (showing == lastShown)
-        return false;
+    auto changed = false;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto first = showing.begin() + (std::ptrdiff_t) (ch * 3);
+        if (std::equal (first, first + 3, lastShown.begin() + (std::ptrdiff_t) (ch * 3)))
+            continue;
+        changed = true;
+        // The marker reaches a pixel above and below the bar; one more for
+        // antialiased edges.
+        repaint (juce::Rectangle<float> (barLeft - 2.0f, rows[ch] - 2.0f, (float) getWidth() - barLeft + 2.0f, 9.0f)
+                     .getSmallestIntegerContainer());
+    }
     lastShown = showing;
-    repaint();
-    return true;
+    return changed;
 }
 
 std::array<float, 6> NimbStereoMeter::shown (double now) const
@@ -95,12 +109,10 @@ void NimbStereoMeter::paint (juce::Graphics& g)
     g.setFont (lyrical (12.0f));
     g.drawText (meterName, juce::Rectangle<int> (0, 5, 26, 24), juce::Justification::centredLeft, true);
 
-    constexpr float barLeft = 43.0f;
     const auto length = (float) getWidth() - barLeft - 6.0f;
     const auto tickA = (float) (int) (barLeft + 0.5f * length), tickB = (float) (int) (barLeft + 0.8f * length);
     const auto now = clock();
     const char* letters[]{ "L", "R" };
-    const float rows[]{ 9.0f, 22.0f };
 
     for (size_t ch = 0; ch < 2; ++ch)
     {

@@ -82,8 +82,9 @@ TEST (NimbEditorRepaint, EachChangeRepaintsOnlyItsOwnArea)
         juce::Rectangle<int> area;
     };
     const Case cases[]{
+        // The left bar's strip, not the meter's name and letters.
         { "input peak", nullptr, [] (NimbProcessor& p) { p.audition.channelPeaks[NimbAudition::inputLeft] = 0.5f; },
-          { 511, 714, 125, 35 } },
+          { 552, 721, 84, 9 } },
         { "clip", nullptr, [] (NimbProcessor& p) { p.audition.clip = true; }, { 399, 720, 108, 24 } },
         { "protect", "navTransform", [] (NimbProcessor& p) { p.protectPeak = 0.7f; }, { 939, 423, 116, 25 } },
     };
