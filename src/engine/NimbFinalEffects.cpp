@@ -42,6 +42,8 @@ void NimbFinalEffects::prepare (double newSampleRate)
     echoDelay.setCurrentAndTargetValue (0.375 * sampleRate);
     echoGlide = echoDelay.getCurrentValue();
     echoGlideStep = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
+    echoJumpStep = (float) (1.0 / std::max (0.05 * sampleRate, 1.0));
+    echoJump = 1.0f;
 
     reset();
 }
@@ -93,7 +95,18 @@ void NimbFinalEffects::begin (const Settings& s, double bpm, double ppq, bool is
         : (double) held (s.echoTime, 20.0f, 2000.0f, 375.0f) * 0.001;
     // The line must keep a few samples of headroom behind the write head for
     // the interpolated read.
-    echoDelay.setTargetValue (juce::jlimit (1.0, (double) (lineLength - 3), sampleRate * echoSeconds));
+    const double delay = juce::jlimit (1.0, (double) (lineLength - 3), sampleRate * echoSeconds);
+    // More than 20 ms at once is a jump, not a movement of the control. A jump
+    // that arrives while another fades waits for it (its target stays pending).
+    if (std::abs (delay - echoDelay.getTargetValue()) <= 0.02 * sampleRate)
+        echoDelay.setTargetValue (delay);
+    else if (echoJump >= 1.0f)
+    {
+        echoJumpFrom = echoGlide;
+        echoDelay.setCurrentAndTargetValue (delay);
+        echoGlide = delay;
+        echoJump = 0.0f;
+    }
 
     if (isPlaying && std::isfinite (ppq))
     {
@@ -109,6 +122,19 @@ void NimbFinalEffects::settle() noexcept
     nimbSettle (filterOnFade, echoOnFade, panOnFade, cutoff, resonance, filterDepth, filterRate, echoDelay,
                 echoFeedback, echoDamping, echoMix, pingPong, panRate, panDepth, filterType, panShape);
     echoGlide = echoDelay.getCurrentValue();
+    echoJump = 1.0f;
+}
+
+void NimbFinalEffects::readEcho (double delay, float& left, float& right) const noexcept
+{
+    double position = (double) writeIndex - delay;
+    while (position < 0.0)
+        position += lineLength;
+    const int i0 = std::min ((int) position, lineLength - 1);
+    const int i1 = i0 + 1 >= lineLength ? 0 : i0 + 1;
+    const auto frac = (float) (position - i0);
+    left = lineLeft[(size_t) i0] + frac * (lineLeft[(size_t) i1] - lineLeft[(size_t) i0]);
+    right = lineRight[(size_t) i0] + frac * (lineRight[(size_t) i1] - lineRight[(size_t) i0]);
 }
 
 void NimbFinalEffects::advancePhase (double& phase, double& correction, float rateHz) const noexcept
@@ -179,14 +205,17 @@ void NimbFinalEffects::tick (float& left, float& right, bool stereo)
     }
 
     // Echo read with a gliding delay, damped inside the loop.
-    double position = (double) writeIndex - delay;
-    while (position < 0.0)
-        position += lineLength;
-    const int i0 = std::min ((int) position, lineLength - 1);
-    const int i1 = i0 + 1 >= lineLength ? 0 : i0 + 1;
-    const auto frac = (float) (position - i0);
-    const float readL = lineLeft[(size_t) i0] + frac * (lineLeft[(size_t) i1] - lineLeft[(size_t) i0]);
-    const float readR = lineRight[(size_t) i0] + frac * (lineRight[(size_t) i1] - lineRight[(size_t) i0]);
+    float readL, readR;
+    readEcho (delay, readL, readR);
+    if (echoJump < 1.0f)
+    {
+        float fromL, fromR;
+        readEcho (echoJumpFrom, fromL, fromR);
+        const float w = 0.5f - 0.5f * std::cos (piF * echoJump);
+        readL = fromL + w * (readL - fromL);
+        readR = fromR + w * (readR - fromR);
+        echoJump = std::min (echoJump + echoJumpStep, 1.0f);
+    }
     const float h = 1.0f - std::exp (-twoPiF * std::min (damping, 0.4f * sr) / sr);
     echoLeft += h * (readL - echoLeft);
     echoRight += h * (readR - echoRight);

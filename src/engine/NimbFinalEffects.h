@@ -48,6 +48,8 @@ private:
     /** Advances an LFO phase by one sample, taking at most one cycle per
         20 ms of its pending correction. */
     void advancePhase (double& phase, double& correction, float rateHz) const noexcept;
+    /** Both echo lines read `delay` samples behind the write head (linear interpolation). */
+    void readEcho (double delay, float& left, float& right) const noexcept;
 
     double sampleRate = 48000.0;
     double filterPhase = 0.0, panPhase = 0.0;
@@ -69,6 +71,11 @@ private:
         (a switched speed is a kink in the echo's waveform, heard as a tick). */
     double echoGlide = 0.0;
     double echoGlideStep = 1.0;
+    /** A jump of the time (a new division, a preset) is not glided through,
+        which would sweep the pitch by octaves: the old read position fades
+        into the new one instead. echoJump runs 0..1 while it does. */
+    double echoJumpFrom = 0.0;
+    float echoJump = 1.0f, echoJumpStep = 1.0f;
     NimbSmoother echoFeedback, echoDamping, echoMix, pingPong;
     NimbSmoother panRate, panDepth, filterType, panShape;
 };

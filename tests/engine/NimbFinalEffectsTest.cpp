@@ -398,3 +398,54 @@ TEST (NimbFinalEffects, AnEchoTimeRampEndsWithoutAStep)
         EXPECT_LT (after, 1.5f * bent) << from << " to " << to << " ms";
     }
 }
+
+TEST (NimbFinalEffects, SyncedDivisionStepsWhilePlayingAreNotHeardAsSteps)
+{
+    // A steady tone through the synced filter sweep, Auto Pan or echo while
+    // the host plays. A division step moves an LFO's host phase at once (the
+    // LFO catches up within 20 ms) or jumps the echo time (the read position
+    // fades across instead of sweeping the pitch by octaves). The largest
+    // sample-to-sample step meanwhile stays at the steady sound's own (either
+    // division's). The filter's fast catch-up adds up to about 12 % (1 dB); a
+    // step within one sample, or an echo swept at 8 x speed, is 1.6 x or more.
+    enum Effect { filter, pan, echo };
+    struct Case { const char* what; Effect effect; int from, to; float tolerance; };
+    const Case cases[] = {
+        { "filter 1/4 -> 1/8 dotted", filter, 2, 11, 1.25f },
+        { "pan 1/4 -> 1/8 dotted", pan, 2, 11, 1.01f },
+        { "echo 1/8 -> 1/2 triplet", echo, 3, 17, 1.1f },
+        { "echo 1/4 -> 1/16", echo, 2, 4, 1.1f },
+    };
+    for (const auto& c : cases)
+        for (const double moment : { 0.1, 0.37, 0.66 })
+        {
+            Effects e;
+            auto& s = e.settings;
+            s.filterOn = c.effect == filter;
+            s.filterSync = true;
+            s.filterDepth = 2.0f;
+            s.filterCutoff = 1500.0f;
+            s.panOn = c.effect == pan;
+            s.panSync = true;
+            s.panDepth = 1.0f;
+            s.echoOn = c.effect == echo;
+            s.echoMix = 0.3f;
+            s.filterDivision = s.panDivision = s.echoDivision = c.from;
+            const double bpm = 90.0, first = 1.5 + moment * 60.0 / bpm;
+            auto tone = [&] (int i) { return 0.3f * (float) std::sin (2.0 * pi * 220.0 * i / e.rate); };
+            e.run (e.samples (first), tone, bpm, 0.0, true);
+            const auto steady = e.left;
+            s.filterDivision = s.panDivision = s.echoDivision = c.to;
+            const int offset = e.samples (first);
+            e.run (e.samples (0.3), [&] (int i) { return tone (offset + i); }, bpm, first * bpm / 60.0, true);
+            auto largestStep = [] (const std::vector<float>& x, size_t from)
+            {
+                float step = 0.0f;
+                for (size_t i = std::max<size_t> (from, 1); i < x.size(); ++i)
+                    step = std::max (step, std::abs (x[i] - x[i - 1]));
+                return step;
+            };
+            const float own = std::max (largestStep (steady, (size_t) e.rate / 2), largestStep (e.left, (size_t) e.samples (0.1)));
+            EXPECT_LT (largestStep (e.left, 0), c.tolerance * own) << c.what << " at " << moment;
+        }
+}

@@ -362,3 +362,37 @@ TEST (NimbStutter, BeginAndTickDoNotAllocate)
     }
     EXPECT_EQ (counter.allocations(), 0u);
 }
+
+TEST (NimbStutter, SyncedDivisionStepsWhilePlayingAreNotHeardAsSteps)
+{
+    // A steady tone through the synced Tremolo or Gate while the host plays; a
+    // division step moves the cycle at once. The largest sample-to-sample step
+    // after it stays at the steady sound's own.
+    struct Case { const char* what; int mode, wave, from, to; double bpm; };
+    const Case cases[] = {
+        { "tremolo sine 1/4 -> 1/8 dotted", 2, 0, 2, 11, 90.0 },
+        { "tremolo soft square 1/8 -> 1/16 triplet", 2, 2, 3, 20, 140.0 },
+        { "gate 1/8 -> 1/4", 1, 0, 3, 2, 90.0 },
+    };
+    for (const auto& c : cases)
+        for (const double moment : { 0.1, 0.37, 0.66 })
+        {
+            Stage st;
+            auto& s = st.settings;
+            s.stutterSync = true;
+            s.mode = c.mode;
+            s.tremoloWave = c.wave;
+            s.stutterDepth = 0.6f;
+            s.stutterDivision = c.from;
+            auto tone = [] (long long i) { return 0.3f * (float) std::sin (2.0 * pi * 220.0 * (double) i / rate); };
+            const double first = 1.5 + moment * 60.0 / c.bpm;
+            st.run (first, tone, c.bpm, 0.0, true);
+            const auto steady = st.left;
+            s.stutterDivision = c.to;
+            st.run (0.3, tone, c.bpm, first * c.bpm / 60.0, true);
+            const float after = st.largestStep (0, (int) st.left.size());
+            st.left = steady;
+            const float own = st.largestStep ((int) rate / 2, (int) steady.size());
+            EXPECT_LT (after, 1.1f * own) << c.what << " at " << moment;
+        }
+}

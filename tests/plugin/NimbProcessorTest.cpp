@@ -267,3 +267,46 @@ TEST (NimbProcessor, OutputIsBitIdenticalAcrossBlockSizes)
         }
     }
 }
+
+TEST (NimbProcessor, APresetLoadedWhilePlayingIsNotAClick)
+{
+    // A steady tone while the host plays; a factory preset is loaded at some
+    // moment of the beat. Pulse <-> Woven Current moves the Motion division,
+    // Ember Sequence -> Paper Satellites the echo's synced time. The largest
+    // sample-to-sample step around the change stays at the steady sound's own.
+    struct Case { int from, to; double bpm, moment; };
+    const Case cases[] = { { 1, 14, 90.0, 0.2 }, { 14, 1, 137.0, 0.7 }, { 19, 15, 90.0, 0.2 }, { 19, 15, 120.0, 0.7 } };
+    constexpr int block = 256;
+    for (const auto& c : cases)
+    {
+        NimbProcessor p;
+        NimbTestPlayHead head;
+        head.bpm = c.bpm;
+        head.playing = true;
+        p.setPlayHead (&head);
+        p.prepareToPlay (48000.0, block);
+        p.preset (c.from);
+        const int change = (int) ((2.0 + c.moment * 60.0 / c.bpm) * 48000.0) / block * block;
+        const int total = change + 72000;
+        std::vector<float> out;
+        for (int start = 0; start < total; start += block)
+        {
+            if (start == change)
+                p.preset (c.to);
+            auto b = tone (block, 48000.0, start);
+            head.ppq = start / 48000.0 * c.bpm / 60.0;
+            process (p, b);
+            out.insert (out.end(), b.getReadPointer (0), b.getReadPointer (0) + block);
+        }
+        auto largestStep = [&] (int from, int to)
+        {
+            float step = 0.0f;
+            for (int i = from; i < to; ++i)
+                step = std::max (step, std::abs (out[(size_t) i] - out[(size_t) i - 1]));
+            return step;
+        };
+        const float own = std::max (largestStep (change - 48000, change), largestStep (change + 24000, total));
+        // The first 50 ms: the new sound's own swells may follow later.
+        EXPECT_LT (largestStep (change, change + 2400), 1.1f * own) << c.from << " -> " << c.to << " at " << c.bpm << " BPM";
+    }
+}
