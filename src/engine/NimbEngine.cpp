@@ -550,46 +550,22 @@ void NimbEngine::spawnGrain (const Frame& f)
 
 void NimbEngine::renderGrains (const Frame& f, float& sumL, float& sumR, float& weightL, float& weightR)
 {
-    const int now = frozen ? frozenWriteIndex : writeIndex;
-    const int probeLimit = (int) (0.008 * rate);
-    const double edgeSamples = 0.004 * rate;
+    NimbFragments::Source source;
+    source.left = leftRing.data();
+    source.right = rightRing.data();
+    source.envelope = envelopeRing.data();
+    source.capacity = capacity;
+    source.now = frozen ? frozenWriteIndex : writeIndex;
+    source.probeLimit = (int) (0.008 * rate);
+    source.edgeSamples = 0.004 * rate;
+    source.refinedFade = f.R;
 
-    for (auto& grain : grains)
-    {
-        if (grain.age >= grain.length)
-            continue;
-
-        double h = 0.5 - 0.5 * std::cos (twoPi * grain.age / grain.length);
-        if (grain.shape != 0.5f)
-        {
-            const double exponent = std::exp2 (4.0 * (grain.shape - 0.5));
-            const double edge = std::min ((double) std::min (grain.age, grain.length - grain.age) / edgeSamples, 1.0);
-            h = std::pow (std::max (h, 0.0), exponent) * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * edge));
-        }
-        const auto window = (float) h;
-
-        const int idx = (int) grain.position;
-        const auto frac = (float) (grain.position - idx);
-
-        const int distance = (now - idx + capacity) % capacity;
-        const int probe = std::min (std::max (distance - 2, 0), probeLimit);
-        const float env = std::max ({ readRing (envelopeRing, idx, frac),
-                                      readRing (envelopeRing, (idx + probe / 2) % capacity, frac),
-                                      readRing (envelopeRing, (idx + probe) % capacity, frac) });
-        const float duck = 1.0f - 0.9f * env * f.R;
-
-        const float gL = grain.gainOnLeft ? grain.gain : 1.0f;
-        const float gR = grain.gainOnLeft ? 1.0f : grain.gain;
-        sumL += window * duck * readRing (leftRing, idx, frac) * gL;
-        sumR += window * duck * readRing (rightRing, idx, frac) * gR;
-        weightL += window * gL;
-        weightR += window * gR;
-
-        grain.position += 1.0;
-        if (grain.position >= capacity)
-            grain.position -= capacity;
-        ++grain.age;
-    }
+    NimbFragments::Sums sums;
+    NimbFragments::render (grains, source, sums);
+    sumL = sums.left;
+    sumR = sums.right;
+    weightL = sums.weightLeft;
+    weightR = sums.weightRight;
 }
 
 double NimbEngine::coherentPosition (const Grain& grain, int lookBack, int now, int available) const

@@ -3,6 +3,7 @@
 #include "NimbCaptureStore.h"
 #include "NimbDrift.h"
 #include "NimbFinalEffects.h"
+#include "NimbFragments.h"
 #include "NimbModulation.h"
 #include "NimbPreserve.h"
 #include "NimbShimmer.h"
@@ -65,17 +66,9 @@ public:
     };
 
     /** One fragment voice. Idle while age >= length. */
-    struct Grain
-    {
-        double position = 0.0;
-        int age = 0;
-        int length = 0;
-        float gain = 1.0f;
-        float shape = 0.5f;
-        bool gainOnLeft = false;
-    };
+    using Grain = NimbGrain;
 
-    static constexpr int numGrains = 32;
+    static constexpr int numGrains = NimbFragments::count;
 
     NimbEngine();
 
@@ -143,7 +136,7 @@ private:
     int signalCount = -1;
     float fillPeak = 0.0f;
     std::vector<float> envelopeRing, leftRing, rightRing;
-    std::array<Grain, numGrains> grains;
+    NimbFragments::Grains grains;
     float lowPass[2] {}, lowCutPrevIn[2] {}, lowCutOut[2] {};
     std::array<NimbSmoother, numSmoothers> smoothers;
     NimbSpace space;

@@ -391,3 +391,28 @@ TEST (NimbEngine, PlaybackStartsAtTheCurrentSettingsAfterPrepareAndReset)
         EXPECT_GT (click.getMagnitude (0, 47990, 20), 0.5f);
     }
 }
+
+TEST (NimbEngine, OutputIsBitIdenticalAcrossBlockSizes)
+{
+    // Every stage works per sample; with fixed settings the block size must
+    // not change a single bit (Swell and shaped windows take their SIMD paths).
+    struct Case { const char* name; bool refined; float grainShape; float swell; };
+    const Case cases[] = { { "Refined, shaped fragments, swell", true, 0.2f, 300.0f }, { "Original", false, 0.5f, 0.0f } };
+    const auto input = tone (72000);
+    for (const auto& c : cases)
+    {
+        std::vector<juce::AudioBuffer<float>> outputs;
+        for (const int blockSize : { 512, 1, 67, 4096 })
+        {
+            EngineRun r;
+            r.settings.refined = c.refined;
+            r.settings.grainShape = c.grainShape;
+            r.settings.spaceSettings.swell = c.swell;
+            outputs.push_back (r.run (input, blockSize));
+        }
+        for (size_t k = 1; k < outputs.size(); ++k)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    ASSERT_EQ (outputs[k].getSample (ch, i), outputs[0].getSample (ch, i)) << c.name << ", run " << k << ", sample " << i;
+    }
+}
