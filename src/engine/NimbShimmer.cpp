@@ -43,11 +43,18 @@ void NimbShimmer::prepare (double newSampleRate)
     damping.setCurrentAndTargetValue (6500.0f);
     ratio.setCurrentAndTargetValue (2.0f);
     lastPreDamping = lastPreRatio = lastPostDamping = -1.0f;
+    idleGate.prepare (sampleRate, 1.0);
 
     reset();
 }
 
 void NimbShimmer::reset()
+{
+    clearLoop();
+    idleGate.reset();
+}
+
+void NimbShimmer::clearLoop() noexcept
 {
     for (auto& s : shifter)
         std::fill (s.begin(), s.end(), 0.0f);
@@ -98,10 +105,18 @@ void NimbShimmer::tick (float& left, float& right)
     const float g = feedback.getNextValue();
     const float p = ratio.getNextValue();
     const float d = damping.getNextValue();
-
-    const float c1 = preShiftCoefficient (d, p);
     float* io[2] = { &left, &right };
     float in[2] = { finiteOrZero (left), finiteOrZero (right) };
+
+    // At amount 0 the output below is exactly the input.
+    if (idleGate.skip (a == 0.0f, [this] { clearLoop(); }))
+    {
+        left = in[0];
+        right = in[1];
+        return;
+    }
+
+    const float c1 = preShiftCoefficient (d, p);
 
     for (size_t c = 0; c < 2; ++c)
     {
@@ -112,13 +127,18 @@ void NimbShimmer::tick (float& left, float& right)
     }
 
     // Four taps a quarter window apart, each faded by a raised cosine; the
-    // weights sum to 1 so the crossfades never dip.
+    // weights sum to 1 so the crossfades never dip. The taps' cosines are a
+    // quarter turn apart: cos, -sin, -cos and sin of the first tap's angle,
+    // so one sine and one cosine serve all four.
+    const double angle = juce::MathConstants<double>::twoPi * phase;
+    const double cosine = std::cos (angle), sine = std::sin (angle);
+    const double tapCosines[4] = { cosine, -sine, -cosine, sine };
     float shifted[2] = { 0.0f, 0.0f };
     for (int k = 0; k < 4; ++k)
     {
         double tapPhase = phase + 0.25 * k;
         tapPhase -= std::floor (tapPhase);
-        const auto weight = (float) (0.5 * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * tapPhase)));
+        const auto weight = (float) (0.5 * (0.5 - 0.5 * tapCosines[k]));
         const double position = NimbInterpolation::wrap ((writeIndex - 2) - window * (1.0 - tapPhase), length);
         const int j = (int) position;
         const auto t = (float) (position - j);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "dsp/NimbAllPass.h"
+#include "dsp/NimbIdleGate.h"
 #include "dsp/NimbSmoother.h"
 #include <array>
 #include <vector>
 
-/** The Original shimmer loop on the framework reverb's return. */
+/** The Original shimmer loop on the framework reverb's return. Unheard for
+    a second (amount 0), the loop is cleared and stops running until it is
+    heard again. */
 class NimbShimmer
 {
 public:
@@ -28,6 +31,7 @@ public:
     static float intervalRatio (int interval) noexcept;
 
 private:
+    void clearLoop() noexcept;
     float preShiftCoefficient (float damping, float ratio) noexcept;
     float postCoefficient (float damping) noexcept;
 
@@ -39,6 +43,7 @@ private:
     std::array<float, 2> feedbackValue {}, pre1 {}, pre2 {}, post1 {}, post2 {};
     std::array<std::array<NimbAllPass, 4>, 2> allPasses;
     NimbSmoother amount, feedback, damping, ratio;
+    NimbIdleGate idleGate;
 
     // Coefficients are recomputed only when their inputs move.
     float lastPreDamping = -1.0f, lastPreRatio = -1.0f, cachedPre = 0.0f;

@@ -31,11 +31,18 @@ void NimbSilk::prepare (double newSampleRate)
         smoothers[i]->setCurrentAndTargetValue (initial[i]);
     }
     lastDamping = lastRatio = lastSilk = lastLowCut = -1.0f;
+    idleGate.prepare (sampleRate, 1.0);
 
     reset();
 }
 
 void NimbSilk::reset()
+{
+    clearLoop();
+    idleGate.reset();
+}
+
+void NimbSilk::clearLoop() noexcept
 {
     pitch.reset();
     for (auto& channel : allPasses)
@@ -87,9 +94,18 @@ void NimbSilk::tick (float& left, float& right, float modulation)
     const float s = silk.getNextValue();
     const float d = damping.getNextValue();
     const float l = lowCut.getNextValue();
-    updateCoefficients (d, p, s, l);
-
     const float in[2] = { finiteOrZero (left), finiteOrZero (right) };
+    const float mixAmount = std::clamp (a + finiteOrZero (modulation), 0.0f, 1.0f);
+
+    // At a mix amount of 0 the output below is exactly the input.
+    if (idleGate.skip (mixAmount == 0.0f, [this] { clearLoop(); }))
+    {
+        left = in[0];
+        right = in[1];
+        return;
+    }
+
+    updateCoefficients (d, p, s, l);
     float pitched[2];
     for (size_t c = 0; c < 2; ++c)
     {
@@ -121,7 +137,6 @@ void NimbSilk::tick (float& left, float& right, float modulation)
         feedbackValue[c] = loop[c];
     }
 
-    const float mixAmount = std::clamp (a + finiteOrZero (modulation), 0.0f, 1.0f);
     left = in[0] * (1.0f - 0.12f * mixAmount) + 0.7f * mixAmount * loop[0];
     right = in[1] * (1.0f - 0.12f * mixAmount) + 0.7f * mixAmount * loop[1];
 }

@@ -2,11 +2,14 @@
 
 #include "NimbPitch.h"
 #include "dsp/NimbAllPass.h"
+#include "dsp/NimbIdleGate.h"
 #include "dsp/NimbSmoother.h"
 #include <array>
 #include <vector>
 
-/** The Refined shimmer: a pitch-shifted, diffused glow on the Space return. */
+/** The Refined shimmer: a pitch-shifted, diffused glow on the Space return.
+    Unheard for a second (amount plus modulation at or below 0), the loop is
+    cleared and stops running until it is heard again. */
 class NimbSilk
 {
 public:
@@ -20,6 +23,7 @@ public:
 
 private:
     void updateCoefficients (float damping, float ratio, float silk, float lowCut) noexcept;
+    void clearLoop() noexcept;
 
     NimbPitch pitch;
     double sampleRate = 48000.0;
@@ -28,6 +32,7 @@ private:
     std::array<std::array<float, 4>, 2> pre {};
     std::array<std::array<float, 2>, 2> post {};
     NimbSmoother amount, feedback, damping, ratio, silk, lowCut;
+    NimbIdleGate idleGate;
 
     // Coefficients are recomputed only when their inputs move.
     float lastDamping = -1.0f, lastRatio = -1.0f, lastSilk = -1.0f, lastLowCut = -1.0f;

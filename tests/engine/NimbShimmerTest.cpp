@@ -1,4 +1,5 @@
 #include "engine/NimbShimmer.h"
+#include "engine/reference/NimbShimmerReference.h"
 #include "helpers/NimbAllocationCounter.h"
 #include "helpers/NimbTestSignals.h"
 
@@ -153,4 +154,40 @@ TEST (NimbShimmer, BeginAndTickDoNotAllocate)
         }
     }
     EXPECT_EQ (counter.allocations(), 0u);
+}
+
+// The shifter's four tap weights come from one sine and one cosine (the taps
+// are a quarter turn apart) instead of four cosines: against the reference
+// that follows the formulas, ten seconds of output agree within -100 dBFS for
+// every interval, with and without feedback, on noise and on a moving tone.
+TEST (NimbShimmer, MatchesTheFormulaReference)
+{
+    struct Case
+    {
+        NimbShimmer::Settings settings;
+        bool noise;
+    };
+    const Case cases[] = { { { 1.0f, 0.0f, 6500.0f, 0 }, true },  { { 0.6f, 0.7f, 3000.0f, 1 }, false },
+                           { { 0.8f, 0.35f, 12000.0f, 2 }, true }, { { 0.3f, 0.7f, 800.0f, 2 }, false } };
+    for (const auto& c : cases)
+    {
+        NimbShimmer fast;
+        NimbShimmerReference reference;
+        fast.prepare (sampleRate);
+        reference.prepare (sampleRate);
+        fast.begin (c.settings);
+        reference.begin (c.settings);
+        juce::Random random (11);
+        float worst = 0.0f;
+        for (int i = 0; i < 10 * 48000; ++i)
+        {
+            const float x = c.noise ? 0.5f * (random.nextFloat() * 2.0f - 1.0f)
+                                    : (float) (0.5 * std::sin (twoPi * (300.0 + 200.0 * std::sin (0.0001 * i)) * i / sampleRate));
+            float l = x, r = 0.5f * x, l2 = l, r2 = r;
+            fast.tick (l, r);
+            reference.tick (l2, r2);
+            worst = std::max ({ worst, std::abs (l - l2), std::abs (r - r2) });
+        }
+        EXPECT_LT (20.0 * std::log10 (std::max (worst, 1.0e-20f)), -100.0) << "interval " << c.settings.interval;
+    }
 }

@@ -2,7 +2,7 @@
 // implementation that follows the formulas (tests/reference) on a table of
 // signals and settings, and their outputs must agree within a stated bound.
 #include "engine/NimbPitch.h"
-#include "reference/NimbPitchReference.h"
+#include "engine/reference/NimbPitchReference.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -112,7 +112,7 @@ double spectrumDifferenceDb (const std::vector<double>& fast, const std::vector<
 //   0.00 dB for steady signals).
 // A broken fast path (a wrong quadrant, a wrong scale, a wrong bin) misses
 // both by tens of dB.
-TEST (NimbFastPath, PitchShifterMatchesTheReference)
+TEST (NimbPitchContract, MatchesTheReference)
 {
     struct RatioCase
     {
