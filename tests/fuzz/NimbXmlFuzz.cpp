@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int elements = countWithin (*root, 1, limits);
     if (elements > limits.maximumElements)
         __builtin_trap();
-    const auto again = NimbXmlReader::parse (root->toString (juce::XmlElement::TextFormat().singleLine()), limits);
+    // (Not singleLine(): JUCE's writer then wraps a long attribute list after
+    // text with a null line break and crashes. Our saved states hold no text
+    // beside elements, and presets are written with line breaks.)
+    const auto again = NimbXmlReader::parse (root->toString(), limits);
     if (again == nullptr || countWithin (*again, 1, limits) != elements)
         __builtin_trap();
     return 0;
