@@ -4,6 +4,8 @@
 #include "NimbBenchSignal.h"
 #include "plugin/NimbProcessor.h"
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
 
 namespace
 {
@@ -72,3 +74,21 @@ BENCHMARK (ProcessBlockRefinedAllRoutes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockEverythingOn)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockSilenceRefinedDefaults)->Iterations (sixtySecondsOfBlocks)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockSilenceEverythingOn)->Iterations (sixtySecondsOfBlocks)->Unit (benchmark::kMicrosecond);
+
+/** Heap memory of one instance (constructed and prepared for 512-sample
+    blocks at the rate in the argument), as glibc's allocator counts it. */
+static void InstanceMemory (benchmark::State& state)
+{
+    const auto inUse = [] { const auto m = mallinfo2(); return (double) (m.uordblks + m.hblkhd); };
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        const double before = inUse();
+        auto processor = std::make_unique<NimbProcessor>();
+        processor->prepareToPlay ((double) state.range (0), NimbBenchSignal::block);
+        bytes = inUse() - before;
+        benchmark::DoNotOptimize (processor.get());
+    }
+    state.counters["MiB"] = bytes / (1024.0 * 1024.0);
+}
+BENCHMARK (InstanceMemory)->Arg (48000)->Arg (96000)->Iterations (1)->Unit (benchmark::kMillisecond);
