@@ -24,6 +24,7 @@ void NimbAudition::prepare (double newSampleRate, int maximumBlockSize)
     bypassRamp.setCurrentAndTargetValue (bypass.load() ? 1.0f : 0.0f);
     matchRamp.reset ((int) std::floor (0.4 * sampleRate));
     matchRamp.setCurrentAndTargetValue (1.0f);
+    matchStarts = true;
     lastGeneration = -1;
 }
 
@@ -91,7 +92,12 @@ void NimbAudition::finish (juce::AudioBuffer<float>& buffer, int slot)
     {
         appliedMatch.store (0.0f);
     }
-    matchRamp.setTargetValue (targetGain);
+    // Playback starts at the gain already learned rather than gliding to it.
+    if (matchStarts)
+        matchRamp.setCurrentAndTargetValue (targetGain);
+    else
+        matchRamp.setTargetValue (targetGain);
+    matchStarts = false;
     bypassRamp.setTargetValue (bypassed ? 1.0f : 0.0f);
 
     float peaks[2] = { 0.0f, 0.0f };

@@ -48,6 +48,7 @@ private:
     double sampleRate = 48000.0;
     double drySum = 0.0, processedSum = 0.0, learnedFrames = 0.0;
     int lastGeneration = -1;
+    bool matchStarts = true; // the first block after prepare starts at the learned gain
     float learnPeak = 0.0f;
     juce::AudioBuffer<float> dry;
     NimbSmoother bypassRamp, matchRamp;

@@ -112,6 +112,18 @@ TEST (NimbAudition, SlotsKeepTheirOwnGainsAndRelearningKeepsTheOldOne)
     EXPECT_EQ (r.audition.appliedMatch.load(), 3.0f);
 }
 
+TEST (NimbAudition, PlaybackStartsAtTheLearnedGain)
+{
+    AuditionRun r;
+    r.audition.levelMatch = true;
+    r.audition.learned[1] = 6.0f;
+    r.audition.prepare (rate, block); // as a host starts playback with a gain learned earlier
+    const auto out = r.play ((double) block / rate, 0.1f, 1.0f, 1);
+    const auto& dry = r.audition.dryCopy();
+    for (int i = 0; i < block; ++i)
+        ASSERT_NEAR (out.getSample (0, i), std::pow (10.0f, 6.0f / 20.0f) * dry.getSample (0, i), 1e-6f) << i;
+}
+
 TEST (NimbAudition, MetersAndClipFlag)
 {
     AuditionRun r;
