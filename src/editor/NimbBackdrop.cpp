@@ -103,5 +103,16 @@ void NimbBackdrop::draw (juce::Graphics& g, juce::Rectangle<int> area)
         ++renders;
     }
 
+    // One device pixel per editor pixel (the usual case): the picture is a
+    // fill, which JUCE copies rectangle by rectangle into the repainted areas.
+    // Drawn as an image it is first cut to their shape line by line, over the
+    // height of everything repainted, on every repaint.
+    if (width == area.getWidth() && height == area.getHeight())
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setTiledImageFill (cache, area.getX(), area.getY(), 1.0f);
+        g.fillRect (area);
+        return;
+    }
     g.drawImage (cache, area.toFloat());
 }
