@@ -78,6 +78,7 @@ void NimbEngine::prepare (double sampleRate)
 
     preserve.prepare (sampleRate);
     space.prepare (sampleRate);
+    refinedReturnGate.prepare (sampleRate, 1.0);
     silk.prepare (sampleRate);
     modulation.prepare (sampleRate);
     finalEffects.prepare (sampleRate);
@@ -117,6 +118,7 @@ void NimbEngine::reset (bool keepFrozen)
     preserve.reset();
     space.reset();
     silk.reset();
+    refinedReturnGate.reset();
     modulation.reset();
     finalEffects.reset();
     reverb.reset();
@@ -482,12 +484,23 @@ void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, 
     }
     if (f.R > 0.0f)
     {
-        refinedL = sendL;
-        refinedR = sendR;
-        space.tick (refinedL, refinedR, level, false);
-        silk.tick (refinedL, refinedR, 0.6f * f.mod[4]);
-        refinedL *= space.duckGain();
-        refinedR *= space.duckGain();
+        // Fully Refined with Space at 0, the return is multiplied by 0. After
+        // a second of that (a brief dip keeps its tail), the room and Silk are
+        // emptied once and rest; raised again, they start from silence while
+        // Space glides in from 0. The ducking keeps following meanwhile.
+        if (! refinedReturnGate.skip (f.S == 0.0f && f.R == 1.0f, [this] { space.clear(); silk.reset(); }))
+        {
+            refinedL = sendL;
+            refinedR = sendR;
+            space.tick (refinedL, refinedR, level, false);
+            silk.tick (refinedL, refinedR, 0.6f * f.mod[4]);
+            refinedL *= space.duckGain();
+            refinedR *= space.duckGain();
+        }
+        else
+        {
+            space.idle (level);
+        }
     }
     const float mixedL = (1.0f - f.R) * originalL + f.R * refinedL;
     const float mixedR = (1.0f - f.R) * originalR + f.R * refinedR;

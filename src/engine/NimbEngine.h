@@ -10,6 +10,7 @@
 #include "NimbSilk.h"
 #include "NimbSpace.h"
 #include "NimbStutter.h"
+#include "dsp/NimbIdleGate.h"
 #include "dsp/NimbRandom.h"
 #include "dsp/NimbSmoother.h"
 
@@ -150,6 +151,7 @@ private:
     NimbStutter stutter;
     std::vector<float> predelayLeft, predelayRight;
     int predelayWrite = 0;
+    NimbIdleGate refinedReturnGate; // Space at 0 in Refined: the room and Silk rest
 
     /** The Tone stage's coefficients, recomputed only when an input moves
         (the smoothers sit still most of the time; exp and pow are costly). */

@@ -135,6 +135,13 @@ void NimbSpace::prepare (double newSampleRate)
 
 void NimbSpace::reset()
 {
+    clear();
+    envelope = 0.0f;
+    duck = 1.0f;
+}
+
+void NimbSpace::clear() noexcept
+{
     std::fill (lineStore.begin(), lineStore.end(), 0.0f);
     std::fill (swellStore.begin(), swellStore.end(), 0.0f);
     for (auto& line : lines)
@@ -155,8 +162,6 @@ void NimbSpace::reset()
             std::fill (stage.buffer.begin(), stage.buffer.end(), 0.0f);
             stage.index = 0;
         }
-    envelope = 0.0f;
-    duck = 1.0f;
 }
 
 void NimbSpace::begin (const Settings& s)
@@ -270,20 +275,8 @@ void NimbSpace::quietSwell() noexcept
     }
 }
 
-void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
+NimbSpace::Values NimbSpace::advance (float level) noexcept
 {
-    if (lineStore.empty()) // not prepared: no room to play
-    {
-        left = right = 0.0f;
-        return;
-    }
-
-    // A broken sample must not enter the feedback network, where it would stay forever.
-    const float inL = std::isfinite (left) ? left : 0.0f;
-    const float inR = std::isfinite (right) ? right : 0.0f;
-    if (! std::isfinite (level))
-        level = 0.0f;
-
     const float tail = smoothers[sTail].getNextValue();
     const float size = smoothers[sSize].getNextValue();
     const float damping = smoothers[sDamping].getNextValue();
@@ -316,6 +309,31 @@ void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
         targetGain = std::pow (10.0f, (-24.0f * duckAmount * envelope / (envelope + 0.1f)) / 20.0f);
     duck += (targetGain < duck ? fallCoefficient : releaseCoefficient) * (targetGain - duck);
 
+    return { tail, size, damping, diffusion, swell, duckAmount, release };
+}
+
+void NimbSpace::idle (float level) noexcept
+{
+    advance (std::isfinite (level) ? level : 0.0f);
+}
+
+void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
+{
+    if (lineStore.empty()) // not prepared: no room to play
+    {
+        left = right = 0.0f;
+        return;
+    }
+
+    // A broken sample must not enter the feedback network, where it would stay forever.
+    const float inL = std::isfinite (left) ? left : 0.0f;
+    const float inR = std::isfinite (right) ? right : 0.0f;
+    if (! std::isfinite (level))
+        level = 0.0f;
+
+    const auto values = advance (level);
+    const float diffusion = values.diffusion, swell = values.swell;
+
     // Input diffusion.
     const float allpassGain = 0.15f + 0.53f * diffusion;
     float diffused[2];
@@ -336,7 +354,7 @@ void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
     }
 
     float sumL = 0.0f, sumR = 0.0f;
-    network (diffused, 0.55 + 0.9 * (double) size, sumL, sumR);
+    network (diffused, 0.55 + 0.9 * (double) values.size, sumL, sumR);
 
     // Swell: long all-passes that smear the onset of the tail. At 0 the blend
     // is 0 and the network's output passes unchanged.

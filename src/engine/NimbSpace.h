@@ -36,6 +36,14 @@ public:
     /** Replaces left/right with the wet output; level drives the ducking. */
     void tick (float& left, float& right, float level, bool applyDuck);
 
+    /** A sample in which the room is not heard: the settings glide and the
+        ducking follows the level, the room itself does no work. */
+    void idle (float level) noexcept;
+
+    /** Empties the room (lines, diffusers, swell) and leaves the ducking and
+        the settings as they are. */
+    void clear() noexcept;
+
     /** The current ducking gain (1 = no reduction). */
     float duckGain() const noexcept { return duck; }
 
@@ -71,6 +79,14 @@ private:
         int index = 0;
     };
 
+    /** This sample's settings, each one step further along its ramp. */
+    struct Values
+    {
+        float tail, size, damping, diffusion, swell, duckAmount, release;
+    };
+
+    /** Advances the settings and their coefficients and the duck follower. */
+    Values advance (float level) noexcept;
     /** Reads the eight lines, taps the output pair and writes the feedback. */
     void network (const float (&diffused)[2], double sizeScale, float& sumL, float& sumR) noexcept;
     void swellPair (float& left, float& right, double swellSamples, float blend) noexcept;

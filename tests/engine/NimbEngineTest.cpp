@@ -416,3 +416,33 @@ TEST (NimbEngine, OutputIsBitIdenticalAcrossBlockSizes)
                     ASSERT_EQ (outputs[k].getSample (ch, i), outputs[0].getSample (ch, i)) << c.name << ", run " << k << ", sample " << i;
     }
 }
+
+TEST (NimbEngine, RefinedReturnRestsAfterASecondAtSpaceZeroAndComesBackSilent)
+{
+    // Transform 0 and Mix 1: the output is the input and the return. A tone
+    // fills the room, Space dips to 0, then the input stops and Space comes
+    // back. A dip shorter than a second keeps the tail; a longer one has
+    // emptied the room, which comes back silent.
+    struct Case { double dipSeconds; bool tailKept; };
+    const Case cases[] = { { 0.3, true }, { 1.5, false } };
+    for (const auto& c : cases)
+    {
+        EngineRun r;
+        r.settings.refined = true;
+        r.settings.transform = 0.0f;
+        r.settings.mix = 1.0f;
+        r.settings.motion = 0.0f;
+        r.run (tone (48000));
+        r.settings.space = 0.0f;
+        r.run (tone ((int) (c.dipSeconds * rate)));
+        r.settings.space = 0.65f;
+        juce::AudioBuffer<float> silence (2, 24000);
+        silence.clear();
+        const auto out = r.run (silence);
+        const float late = std::max (out.getMagnitude (0, 12000, 12000), out.getMagnitude (1, 12000, 12000));
+        if (c.tailKept)
+            EXPECT_GT (late, 1.0e-3f) << "dip of " << c.dipSeconds << " s";
+        else
+            EXPECT_LT (late, 1.0e-6f) << "dip of " << c.dipSeconds << " s";
+    }
+}
