@@ -59,17 +59,20 @@ NimbClipPtr NimbCaptureStore::read()
     return cached;
 }
 
-void NimbCaptureStore::queue (const NimbClipPtr& clip)
+std::uint64_t NimbCaptureStore::queue (const NimbClipPtr& clip)
 {
     const juce::ScopedLock sl (lock);
     deleteRetired();
     auto* copy = clip != nullptr ? new NimbClip (*clip) : new NimbClip();
     copy->next = nullptr;
+    const auto request = ++requests;
+    copy->request = request;
     // The engine's envelope ring drives attack preservation while frozen;
     // build it here so the audio thread never has to.
     if (copy->length > 0 && ! copy->hasOnsets())
         copy->buildOnsets();
     delete pending.exchange (copy);
+    return request;
 }
 
 void NimbCaptureStore::retire (NimbClip* clip) noexcept

@@ -25,8 +25,9 @@ public:
     /** The latest published capture, or null. Message thread. */
     NimbClipPtr read();
 
-    /** Schedules a clip to be restored into the engine. Message thread. */
-    void queue (const NimbClipPtr& clip);
+    /** Schedules a clip to be restored into the engine and returns the
+        request number its copy carries (1, 2, 3 ...). Message thread. */
+    std::uint64_t queue (const NimbClipPtr& clip);
 
     /** Audio thread: copies a capture into a free slot without allocating.
         fill (NimbClip&) writes length frames into the slot's clip. */
@@ -77,5 +78,6 @@ private:
     NimbClipPtr cached;
     std::uint64_t lastRead = 0;
     std::atomic<NimbClip*> pending { nullptr };
+    std::uint64_t requests = 0;
     std::atomic<NimbClip*> retired { nullptr };
 };

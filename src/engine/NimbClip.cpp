@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -69,20 +70,39 @@ bool readFrames (juce::InputStream& in, int length, std::vector<float>& target, 
     return true;
 }
 
-/** Only the characters of JUCE's base-64 form (digits, letters, '.', '+'),
-    checked byte by byte: text from a damaged file may hold invalid UTF-8,
-    and JUCE's character walk runs past the end of a lead byte that promises
-    more bytes than follow. */
-bool onlyBase64Bytes (const juce::String& text)
+/** The whitespace JUCE's base-64 reader skips, which tools that wrap long
+    lines (and indented XML) put into the text. */
+bool isSkippedWhitespace (unsigned char c) noexcept
 {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+/** The text without its whitespace, or empty when it holds anything but the
+    characters of JUCE's base-64 form (digits, letters, '.', '+'). Checked
+    byte by byte: text from a damaged file may hold invalid UTF-8, and JUCE's
+    character walk runs past the end of a lead byte that promises more bytes
+    than follow. */
+juce::String base64Characters (const juce::String& text)
+{
+    bool hasWhitespace = false;
     for (auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
         const auto c = (unsigned char) *p;
         const auto letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (! letter && ! (c >= '0' && c <= '9') && c != '.' && c != '+')
-            return false;
+        if (isSkippedWhitespace (c))
+            hasWhitespace = true;
+        else if (! letter && ! (c >= '0' && c <= '9') && c != '.' && c != '+')
+            return {};
     }
-    return true;
+    if (! hasWhitespace)
+        return text;
+
+    std::string kept;
+    kept.reserve (text.getNumBytesAsUTF8());
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        if (! isSkippedWhitespace ((unsigned char) *p))
+            kept.push_back (*p);
+    return juce::String (kept);
 }
 
 /** JUCE's base-64 form starts with the byte count and a dot; a count larger
@@ -127,11 +147,14 @@ juce::String NimbClip::encode() const
 
 std::shared_ptr<NimbClip> NimbClip::decode (const juce::String& text)
 {
-    if (text.isEmpty() || ! onlyBase64Bytes (text) || text.length() >= maximumTextLength || ! plausibleBase64 (text))
+    if (text.isEmpty())
+        return nullptr;
+    const auto characters = base64Characters (text);
+    if (characters.isEmpty() || characters.length() >= maximumTextLength || ! plausibleBase64 (characters))
         return nullptr;
 
     juce::MemoryBlock compressed;
-    if (! compressed.fromBase64Encoding (text))
+    if (! compressed.fromBase64Encoding (characters))
         return nullptr;
 
     juce::MemoryInputStream source (compressed, false);

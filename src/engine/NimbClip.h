@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct NimbClip
     std::vector<float> onsets;
     /** Link used only while the clip waits on the capture store's retired list. */
     NimbClip* next = nullptr;
+    /** The capture store's number for a queued restore (0 for any other clip). */
+    std::uint64_t request = 0;
 
     bool hasOnsets() const noexcept { return (int) onsets.size() >= length; }
 
@@ -25,13 +28,16 @@ struct NimbClip
         payload, zlib-compressed, in JUCE's base-64 text. */
     juce::String encode() const;
 
-    /** Reads the text form back; null for anything damaged or implausible. */
+    /** Reads the text form back; null for anything damaged or implausible.
+        Whitespace anywhere (wrapped lines, indentation) is skipped, as JUCE's
+        own base-64 reader does. */
     static std::shared_ptr<NimbClip> decode (const juce::String& text);
 
     /** Rebuilds the transient envelope from the audio, as the engine's attack
         detector would have seen it while the clip loops. */
     void buildOnsets();
 
-    /** Texts this long or longer are refused before any decoding work. */
+    /** Texts with this many base-64 characters or more (whitespace aside)
+        are refused before any decoding work. */
     static constexpr int maximumTextLength = 20000001;
 };

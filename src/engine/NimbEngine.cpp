@@ -222,6 +222,10 @@ void NimbEngine::restoreClip (const NimbClip& clip)
         resampleInto (clip.onsets, envelopeRing);
     else
         std::fill_n (envelopeRing.begin(), count, 0.0f);
+    // A fragment longer than a short clip reads on past its end: there it
+    // must find silence, not whatever the ring held before.
+    for (auto* ring : { &leftRing, &rightRing, &envelopeRing })
+        std::fill (ring->begin() + count, ring->end(), 0.0f);
 
     fillPeak = 0.0f;
     writeIndex = frozenWriteIndex = frozenCount = count;

@@ -47,7 +47,9 @@ bool NimbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void NimbProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    // Take the held moment before re-preparing, so it survives a rate change.
+    // Take the held moment before re-preparing, so it survives a rate change;
+    // readers wait until it is queued again, so they never find nothing held.
+    const juce::ScopedLock sl (stateLock);
     auto held = frozenClip();
     currentSampleRate.store (sampleRate);
     captureStore.prepare (sampleRate);
@@ -55,13 +57,13 @@ void NimbProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     nimbEngine.setCaptureStore (&captureStore);
     audition.prepare (sampleRate, maximumBlockSize);
     outputPeak.store (0.0f);
-    if (held != nullptr && parameterValue ("freeze") > 0.5f)
+    if (held != nullptr && freezeValue->load() > 0.5f)
         restoreFrozen (held);
 }
 
 void NimbProcessor::reset()
 {
-    nimbEngine.reset (parameterValue ("freeze") > 0.5f);
+    nimbEngine.reset (freezeValue->load() > 0.5f);
 }
 
 void NimbProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -120,8 +122,11 @@ void NimbProcessor::takeRestore()
     {
         if (freezeValue->load() > 0.5f)
             nimbEngine.restoreClip (*clip);
+        // The clip is published and flagged as held before the request counts
+        // as applied: a reader sees either the request or the held clip.
+        frozenHeld.store (nimbEngine.isFrozen() && nimbEngine.frozenSamples() > 0);
+        restoreApplied.store (clip->request);
         captureStore.retire (clip);
-        restorePending.store (false);
     }
 }
 
@@ -198,13 +203,17 @@ void NimbProcessor::publish (const juce::AudioBuffer<float>& buffer)
 
 double NimbProcessor::getTailLengthSeconds() const
 {
+    // Hosts may ask from the audio thread: the reader neither allocates nor
+    // passes on a broken value.
+    const auto settings = settingsReader.read (false);
     double tail = 30.0;
-    if (parameterValue ("refined") > 0.5f)
-        tail = std::max (2.0 * parameterValue ("spaceTail") + 3.0, 30.0);
-    if (parameterValue ("echoOn") >= 0.5f)
+    if (settings.refined)
+        tail = std::max (2.0 * settings.spaceSettings.tail + 3.0, 30.0);
+    const auto& echo = settings.finalEffects;
+    if (echo.echoOn)
     {
-        const double period = parameterValue ("echoSync") > 0.5f ? 12.0 : parameterValue ("echoTime") / 1000.0;
-        const double feedback = juce::jlimit (0.001, 0.8, (double) parameterValue ("echoFeedback"));
+        const double period = echo.echoSync ? 12.0 : echo.echoTime / 1000.0;
+        const double feedback = juce::jlimit (0.001, 0.8, (double) echo.echoFeedback);
         const double repeats = std::ceil (std::log (0.001) / std::log (feedback)) + 1.0;
         tail += period * repeats;
     }
@@ -222,9 +231,9 @@ void NimbProcessor::parameterValueChanged (int index, float)
 NimbClipPtr NimbProcessor::frozenClip() const
 {
     const juce::ScopedLock sl (stateLock);
-    if (parameterValue ("freeze") < 0.5f)
+    if (! (freezeValue->load() > 0.5f))
         return nullptr;
-    if (restorePending.load())
+    if (restoreApplied.load() != restoreRequested)
         return restoredClip;
     if (frozenHeld.load())
         return const_cast<NimbCaptureStore&> (captureStore).read();
@@ -249,8 +258,7 @@ void NimbProcessor::restoreFrozen (NimbClipPtr clip)
         clip = std::move (resampled);
     }
     restoredClip = clip;
-    restorePending.store (true);
-    captureStore.queue (clip);
+    restoreRequested = captureStore.queue (clip);
 }
 
 juce::AudioProcessorEditor* NimbProcessor::createEditor()

@@ -215,8 +215,11 @@ private:
     int subBlockOffset = 0;
     int freezeParameterIndex = -1;
     NimbCaptureStore captureStore;
+    /** The clip of the latest restore request; it stands for the held audio
+        until the audio thread has applied that request. */
     NimbClipPtr restoredClip;
-    std::atomic<bool> restorePending { false };
+    std::uint64_t restoreRequested = 0; // guarded by stateLock
+    std::atomic<std::uint64_t> restoreApplied { 0 };
     std::unique_ptr<juce::Thread> exportWorker;
     /** Shared with the pending result message, which may arrive after this
         instance is gone. */

@@ -86,6 +86,84 @@ TEST (NimbClip, HostileTextsDecodeToNull)
         EXPECT_EQ (NimbClip::decode (text), nullptr) << text;
 }
 
+TEST (NimbClip, WhitespaceThatJuceSkipsIsAcceptedAnythingElseIsNot)
+{
+    const auto clip = makeClip (44100.0, 3000, true);
+    const auto text = clip.encode();
+    const auto wrapped = [&text] (int width, const char* lineEnd, const char* indent)
+    {
+        juce::String out (lineEnd);
+        for (int start = 0; start < text.length(); start += width)
+            out << indent << text.substring (start, start + width) << lineEnd;
+        return out;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+    };
+    const Case accepted[] = {
+        { "76-column lines", wrapped (76, "\n", "") },
+        { "64-column CRLF lines", wrapped (64, "\r\n", "") },
+        { "indented XML text", wrapped (72, "\n", "    ") },
+        { "tabs, form and line feeds", wrapped (5, "\v\f", "\t ") },
+        { "a break inside the byte count", text.substring (0, 2) + "\n" + text.substring (2) },
+    };
+    for (const auto& c : accepted)
+    {
+        const auto decoded = NimbClip::decode (c.text);
+        ASSERT_NE (decoded, nullptr) << c.name;
+        EXPECT_TRUE (sameBits (decoded->channels[0], clip.channels[0])) << c.name;
+        EXPECT_TRUE (sameBits (decoded->channels[1], clip.channels[1])) << c.name;
+        EXPECT_TRUE (sameBits (decoded->onsets, clip.onsets)) << c.name;
+    }
+
+    const Case refused[] = {
+        { "only whitespace", " \n\t\r\n" },
+        { "a stray character among the lines", wrapped (76, "\n", "") + "-" },
+        { "a non-breaking space", text.substring (0, 40) + juce::String::charToString (0xa0) + text.substring (40) },
+        { "an escape character", text.substring (0, 40) + "\x1b" + text.substring (40) },
+        { "a payload cut short under the wrapping", wrapped (76, "\n", "").dropLastCharacters (200) },
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ (NimbClip::decode (c.text), nullptr) << c.name;
+}
+
+TEST (NimbClip, StateWithWrappedClipTextKeepsTheHeldAudio)
+{
+    NimbProcessor source;
+    nimbHoldTone (source, 48000.0, 100);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* frozen = xml->getChildByName ("FrozenAudio");
+    ASSERT_NE (frozen, nullptr);
+    const auto text = frozen->getAllSubText();
+    juce::String wrapped ("\n");
+    for (int start = 0; start < text.length(); start += 76)
+        wrapped << "      " << text.substring (start, start + 76) << "\n";
+    frozen->deleteAllTextElements();
+    frozen->addTextElement (wrapped);
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+
+    NimbProcessor restored;
+    restored.prepareToPlay (48000.0, 512);
+    restored.setStateInformation (edited.getData(), (int) edited.getSize());
+    juce::AudioBuffer<float> b (2, 512);
+    b.clear();
+    juce::MidiBuffer midi;
+    restored.processBlock (b, midi);
+
+    const auto held = restored.frozenClip();
+    const auto original = source.frozenClip();
+    ASSERT_NE (held, nullptr);
+    ASSERT_NE (original, nullptr);
+    EXPECT_TRUE (sameBits (held->channels[0], original->channels[0]));
+}
+
 TEST (NimbClip, LengthMayFillTheCaptureButNoMore)
 {
     EXPECT_NE (NimbClip::decode (makeClip (8000.0, 32001, false).encode()), nullptr);

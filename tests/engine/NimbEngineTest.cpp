@@ -170,6 +170,37 @@ TEST (NimbEngine, NonFiniteInputGivesFiniteOutputAndRecovers)
     }
 }
 
+TEST (NimbEngine, ShortHeldClipLeavesSilenceBeyondItsEnd)
+{
+    // In Original a fragment (0.37 s here) outlasts this 50 ms clip and reads
+    // on past its end, where the ring held four seconds of loud noise.
+    NimbClip clip;
+    clip.sampleRate = rate;
+    clip.length = 2400;
+    clip.channels[0].assign (2400, 0.0f);
+    clip.channels[1].assign (2400, 0.0f);
+    clip.onsets.assign (2400, 0.0f);
+
+    EngineRun r;
+    r.settings.refined = false;
+    r.settings.mix = 1.0f;
+    juce::AudioBuffer<float> noise (2, (int) (4.0 * rate));
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, random.nextFloat() - 0.5f);
+    r.run (noise);
+
+    r.settings.freeze = true;
+    r.engine.restoreClip (clip);
+    juce::AudioBuffer<float> silence (2, (int) (5.0 * rate));
+    silence.clear();
+    const auto out = r.run (silence);
+    // By 3 s the reverb's tail of the noise has died away; the clip is silent.
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LT (NimbTestSignals::rms (out, c, (int) (3.0 * rate), (int) rate), 1.0e-4) << c;
+}
+
 TEST (NimbEngine, ResetMakesTheCloudRepeatable)
 {
     EngineRun a;

@@ -91,3 +91,57 @@ TEST (NimbConcurrency, MessageThreadWorkWhileAudioRuns)
     EXPECT_EQ (audioAllocations, 0u);
     EXPECT_EQ (audioFrees, 0u);
 }
+
+TEST (NimbConcurrency, RestoredHeldAudioIsNeverMissingWhileTheAudioThreadTakesIt)
+{
+    // Nothing is held before each restore (silence cannot be frozen). From
+    // the moment restoreFrozen returns, every reader (a state save, an undo
+    // capture) must find the clip: the pending one or the applied one.
+    NimbProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    nimbSetParameter (p, "freeze", 1.0f);
+    auto clip = std::make_shared<NimbClip>();
+    clip->length = 4800;
+    for (auto& channel : clip->channels)
+        channel.assign (4800, 0.2f);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+    const auto waitForBlocks = [&blocks] (int count)
+    {
+        const int target = blocks.load() + count;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+
+    int missing = 0, reads = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        p.restoreFrozen (nullptr);
+        waitForBlocks (2);
+        ASSERT_EQ (p.frozenClip(), nullptr);
+
+        p.restoreFrozen (clip);
+        const int target = blocks.load() + 3;
+        while (blocks.load() < target)
+        {
+            ++reads;
+            if (p.frozenClip() == nullptr)
+                ++missing;
+        }
+    }
+    stop.store (true);
+    audio.join();
+    EXPECT_EQ (missing, 0) << "of " << reads << " reads";
+}

@@ -86,3 +86,24 @@ TEST (NimbRealtime, RestoringHeldAudioDoesNotAllocateOnTheAudioThread)
     EXPECT_EQ (counter.frees(), 0u);
     EXPECT_TRUE (p.frozenHeld.load());
 }
+
+TEST (NimbRealtime, ResetAndTailQueriesNeverAllocate)
+{
+    // Hosts call both from the audio thread, between or around blocks.
+    for (const auto& scenario : scenarios)
+        for (const float freeze : { 0.0f, 1.0f })
+        {
+            NimbProcessor p;
+            for (const auto& [id, value] : scenario.values)
+                nimbSetParameter (p, id, value);
+            nimbSetParameter (p, "freeze", freeze);
+            p.prepareToPlay (48000.0, 512);
+
+            NimbAllocationCounter counter;
+            const double tail = p.getTailLengthSeconds();
+            p.reset();
+            EXPECT_EQ (counter.allocations(), 0u) << scenario.name << ", freeze " << freeze;
+            EXPECT_EQ (counter.frees(), 0u) << scenario.name << ", freeze " << freeze;
+            EXPECT_GE (tail, 30.0) << scenario.name;
+        }
+}
