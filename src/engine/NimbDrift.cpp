@@ -1,4 +1,5 @@
 #include "NimbDrift.h"
+#include "dsp/NimbFinite.h"
 #include "dsp/NimbInterpolation.h"
 
 #include <algorithm>
@@ -53,11 +54,16 @@ void NimbDrift::reset()
 
 void NimbDrift::begin (const Settings& s)
 {
-    depth.setTargetValue (s.depth);
-    rate.setTargetValue (s.rate);
-    wander.setTargetValue (s.wander);
-    stereo.setTargetValue (s.stereo);
-    gate.setTargetValue (s.depth > 0.0f ? 1.0f : 0.0f);
+    // A broken value keeps the previous target: in the read offset it would
+    // send the delay read anywhere.
+    if (std::isfinite (s.depth))
+    {
+        depth.setTargetValue (s.depth);
+        gate.setTargetValue (s.depth > 0.0f ? 1.0f : 0.0f);
+    }
+    NimbFinite::setTargetIfFinite (rate, s.rate);
+    NimbFinite::setTargetIfFinite (wander, s.wander);
+    NimbFinite::setTargetIfFinite (stereo, s.stereo);
 }
 
 void NimbDrift::settle() noexcept

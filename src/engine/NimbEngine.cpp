@@ -15,6 +15,29 @@ inline double fractionalPart (double x) noexcept { return x - std::floor (x); }
 inline bool isAudible (float level) noexcept { return level > 1.0e-5f; }
 inline float cleanSample (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
+/** What the capture ring and the reverb sends hold at most: 12 dB over full
+    scale, so a huge (finite) input sample cannot overflow what follows. */
+constexpr float sampleLimit = 4.0f;
+
+/** The engine's own fields with every non-finite value replaced by the
+    default; each stage guards its own settings record. */
+NimbEngine::Settings withFiniteValues (const NimbEngine::Settings& settings) noexcept
+{
+    using S = NimbEngine::Settings;
+    static constexpr float S::*fields[] = {
+        &S::transform, &S::space, &S::motion, &S::tone, &S::mix, &S::outputGain, &S::decay, &S::predelay,
+        &S::width, &S::motionRate, &S::motionPhase, &S::stereoPhase, &S::lowCut, &S::highCut, &S::drive,
+        &S::grainLength, &S::grainSpread, &S::grainDensity, &S::grainShape, &S::grainPosition, &S::transient,
+        &S::motionBreath, &S::shimmerSilk, &S::shimmerLow
+    };
+    static constexpr S defaults {};
+    auto safe = settings;
+    for (auto field : fields)
+        if (! std::isfinite (safe.*field))
+            safe.*field = defaults.*field;
+    return safe;
+}
+
 /** The Motion LFO shapes, each 0..1 over one cycle. */
 float shapeValue (int shape, double a) noexcept
 {
@@ -287,11 +310,12 @@ float NimbEngine::readRing (const std::vector<float>& ring, int index, float fra
     return ring[(size_t) index] + frac * (ring[(size_t) next] - ring[(size_t) index]);
 }
 
-void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, double bpm, double ppq, bool isPlaying)
+void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requested, double bpm, double ppq, bool isPlaying)
 {
     // A broken tempo would turn every synced phase into NaN for good.
     if (! std::isfinite (bpm) || bpm <= 0.0)
         bpm = 120.0;
+    const Settings s = withFiniteValues (requested);
 
     // Block stage: targets and per-block decisions.
     wetSolo.setTargetValue (s.wetSolo ? 1.0f : 0.0f);
@@ -380,8 +404,8 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, d
         if (! frozen)
         {
             silentRun = isAudible (level) ? 0 : std::min (silentRun + 1, capacity + 1);
-            leftRing[(size_t) writeIndex] = juce::jlimit (-4.0f, 4.0f, inL);
-            rightRing[(size_t) writeIndex] = juce::jlimit (-4.0f, 4.0f, inR);
+            leftRing[(size_t) writeIndex] = juce::jlimit (-sampleLimit, sampleLimit, inL);
+            rightRing[(size_t) writeIndex] = juce::jlimit (-sampleLimit, sampleLimit, inR);
             envelopeRing[(size_t) writeIndex] = attack;
             writeIndex = writeIndex + 1 >= capacity ? 0 : writeIndex + 1;
             captured = std::min (captured + 1, capacity);
@@ -468,8 +492,8 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& s, d
 void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, float& retL, float& retR)
 {
     const int size = (int) predelayLeft.size();
-    predelayLeft[(size_t) predelayWrite] = fgL;
-    predelayRight[(size_t) predelayWrite] = fgR;
+    predelayLeft[(size_t) predelayWrite] = juce::jlimit (-sampleLimit, sampleLimit, fgL);
+    predelayRight[(size_t) predelayWrite] = juce::jlimit (-sampleLimit, sampleLimit, fgR);
     const double delay = juce::jlimit (0.0, (double) size - 2.0, (double) f.PD * 0.001 * rate);
     const double readPosition = NimbInterpolation::wrap (predelayWrite - delay, size);
     const int index = (int) readPosition;

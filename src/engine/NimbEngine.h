@@ -75,6 +75,7 @@ public:
 
     void prepare (double sampleRate);
     void reset (bool keepFrozen);
+    /** A non-finite value in settings counts as that field's default. */
     void process (juce::AudioBuffer<float>& buffer, const Settings& settings, double bpm, double ppq, bool isPlaying);
 
     /** Loads held audio into the capture ring and holds it. Audio thread. */

@@ -1,5 +1,6 @@
 #include "NimbFinalEffects.h"
 #include "NimbRhythm.h"
+#include "dsp/NimbFinite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,11 @@ void NimbFinalEffects::reset()
 
 void NimbFinalEffects::begin (const Settings& s, double bpm, double ppq, bool isPlaying)
 {
+    // The filter and echo loops keep a non-finite state (an overflow of a
+    // huge input) for good: start afresh.
+    if (! NimbFinite::all (s1[0], s1[1], s2[0], s2[1], echoLeft, echoRight))
+        reset();
+
     if (! std::isfinite (bpm))
         bpm = 120.0;
 

@@ -200,7 +200,9 @@ NimbModulation::TargetOutputs NimbModulation::tick (float level, float motionSca
     const float flow1 = advanceFlow (flows[0], settings.flow1Wave);
     const float flow2 = advanceFlow (flows[1], settings.flow2Wave);
 
-    const float x = sensitivityGain * level;
+    // Bounded so that a level near the largest float, raised by the
+    // sensitivity, cannot overflow: the mapping below is 1 long before.
+    const float x = std::min (sensitivityGain * level, 1.0e30f);
     envelope += (envelope < x ? followAttackStep : followReleaseStep) * (x - envelope);
     const float follow = envelope / (envelope + 0.15f);
 

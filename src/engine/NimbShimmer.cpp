@@ -1,4 +1,5 @@
 #include "NimbShimmer.h"
+#include "dsp/NimbFinite.h"
 #include "dsp/NimbInterpolation.h"
 
 #include <algorithm>
@@ -68,10 +69,16 @@ void NimbShimmer::clearLoop() noexcept
 
 void NimbShimmer::begin (const Settings& s)
 {
-    amount.setTargetValue (s.amount);
+    // A loop state that has turned non-finite would never recover: start afresh.
+    if (! NimbFinite::allIn (feedbackValue, pre1, pre2, post1, post2))
+        reset();
+
+    // A broken value keeps the previous target.
+    NimbFinite::setTargetIfFinite (amount, s.amount);
     // The loop is only guaranteed to die away below 70 % feedback.
-    feedback.setTargetValue (std::clamp (s.feedback, 0.0f, 0.7f));
-    damping.setTargetValue (s.damping);
+    if (std::isfinite (s.feedback))
+        feedback.setTargetValue (std::clamp (s.feedback, 0.0f, 0.7f));
+    NimbFinite::setTargetIfFinite (damping, s.damping);
     ratio.setTargetValue (intervalRatio (s.interval));
 }
 

@@ -1,5 +1,6 @@
 #include "NimbSilk.h"
 #include "NimbShimmer.h"
+#include "dsp/NimbFinite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,13 +56,20 @@ void NimbSilk::clearLoop() noexcept
 
 void NimbSilk::begin (float newAmount, float newFeedback, float newDamping, int interval, float newSilk, float newLowCut)
 {
-    amount.setTargetValue (newAmount);
+    // A loop state that has turned non-finite (an overflow upstream, or in
+    // the pitch shifter's frames) would never recover: start afresh.
+    if (! NimbFinite::allIn (previousIn, previousOut, feedbackValue, pre[0], pre[1], post[0], post[1]))
+        reset();
+
+    // A broken value keeps the previous target.
+    NimbFinite::setTargetIfFinite (amount, newAmount);
     // The loop is only guaranteed to die away below 70 % feedback.
-    feedback.setTargetValue (std::clamp (newFeedback, 0.0f, 0.7f));
-    damping.setTargetValue (newDamping);
+    if (std::isfinite (newFeedback))
+        feedback.setTargetValue (std::clamp (newFeedback, 0.0f, 0.7f));
+    NimbFinite::setTargetIfFinite (damping, newDamping);
     ratio.setTargetValue (NimbShimmer::intervalRatio (interval));
-    silk.setTargetValue (newSilk);
-    lowCut.setTargetValue (newLowCut);
+    NimbFinite::setTargetIfFinite (silk, newSilk);
+    NimbFinite::setTargetIfFinite (lowCut, newLowCut);
 }
 
 void NimbSilk::updateCoefficients (float d, float p, float s, float l) noexcept

@@ -1,6 +1,8 @@
 #include "NimbSettingsReader.h"
 #include "NimbParameters.h"
 
+#include <cmath>
+
 namespace
 {
 using S = NimbEngine::Settings;
@@ -115,25 +117,33 @@ const FieldSource fieldSources[] = {
 
 NimbSettingsReader::NimbSettingsReader (juce::AudioProcessorValueTreeState& treeState) : state (treeState)
 {
-    for (const auto& source : fieldSources)
-        fields.emplace_back (raw (source.id), source.apply);
-    tremoloEnabled = raw ("tremoloEnabled");
-    stutterMode = raw ("stutterMode");
+    for (const auto& field : fieldSources)
+        fields.emplace_back (source (field.id), field.apply);
+    tremoloEnabled = source ("tremoloEnabled");
+    stutterMode = source ("stutterMode");
 }
 
-const std::atomic<float>* NimbSettingsReader::raw (const char* id) const
+NimbSettingsReader::Source NimbSettingsReader::source (const char* id) const
 {
-    auto* value = state.getRawParameterValue (id);
-    jassert (value != nullptr);
-    return value;
+    auto* parameter = state.getParameter (id);
+    jassert (parameter != nullptr);
+    const auto& range = parameter->getNormalisableRange();
+    return { state.getRawParameterValue (id), parameter->convertFrom0to1 (parameter->getDefaultValue()),
+             range.start, range.end };
+}
+
+float NimbSettingsReader::Source::read() const noexcept
+{
+    const float v = value->load();
+    return juce::jlimit (low, high, std::isfinite (v) ? v : fallback);
 }
 
 NimbEngine::Settings NimbSettingsReader::read (bool wetSolo) const noexcept
 {
     NimbEngine::Settings settings;
     for (const auto& [value, apply] : fields)
-        apply (settings, value->load());
-    settings.stutter.mode = on (tremoloEnabled->load()) ? 2 : index (stutterMode->load());
+        apply (settings, value.read());
+    settings.stutter.mode = on (tremoloEnabled.read()) ? 2 : index (stutterMode.read());
     settings.wetSolo = wetSolo;
     return settings;
 }

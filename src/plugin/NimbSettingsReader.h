@@ -4,7 +4,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Reads every parameter's raw value once per block into the engine's
-    settings record. The raw-value pointers are looked up once. */
+    settings record. The raw-value pointers are looked up once. Every value is
+    made safe here, once: a non-finite one (a host or a damaged automation
+    lane can send NaN, and JUCE's parameters pass it on) becomes the
+    parameter's default, and every value is held to the parameter's range. */
 class NimbSettingsReader
 {
 public:
@@ -14,10 +17,18 @@ public:
     NimbEngine::Settings read (bool wetSolo) const noexcept;
 
 private:
-    const std::atomic<float>* raw (const char* id) const;
+    /** One parameter's raw value with what makes it safe. */
+    struct Source
+    {
+        const std::atomic<float>* value = nullptr;
+        float fallback = 0.0f, low = 0.0f, high = 0.0f;
+
+        float read() const noexcept;
+    };
+
+    Source source (const char* id) const;
 
     juce::AudioProcessorValueTreeState& state;
-    std::vector<std::pair<const std::atomic<float>*, void (*) (NimbEngine::Settings&, float)>> fields;
-    const std::atomic<float>* tremoloEnabled = nullptr;
-    const std::atomic<float>* stutterMode = nullptr;
+    std::vector<std::pair<Source, void (*) (NimbEngine::Settings&, float)>> fields;
+    Source tremoloEnabled, stutterMode;
 };
