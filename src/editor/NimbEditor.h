@@ -261,6 +261,9 @@ private:
     /** The held audio, read once per tick (it takes the state and store locks). */
     NimbClipPtr heldClip;
     float preserveLevel = 0.0f;
+    /** The protect meter as shown: whole percent, so the falling bar repaints
+        only when its number or its width (under a pixel per step) changes. */
+    float shownPreserve() const noexcept { return (float) juce::roundToInt (preserveLevel * 100.0f) / 100.0f; }
     int clipCountdown = 0;
     juce::String freezeCaption{ "H O L D   T H E   M O M E N T" };
     std::array<juce::String, liveAreaCount> shownLive;

@@ -133,9 +133,9 @@ void NimbEditor::paintTransformPanel (juce::Graphics& g)
               { 280, 421, 638, 22 });
         return;
     }
-    bar (g, { 957.0f, 443.0f, 80.0f, 3.0f }, preserveLevel, 1.5f, juce::Colour (0xffb5fff0));
-    text (g, "Protect " + juce::String (juce::roundToInt (preserveLevel * 100.0f)) + "%", { 939, 423, 116, 18 }, 11.0f,
-          ivory);
+    const auto shown = shownPreserve();
+    bar (g, { 957.0f, 443.0f, 80.0f, 3.0f }, shown, 1.5f, juce::Colour (0xffb5fff0));
+    text (g, "Protect " + juce::String (juce::roundToInt (shown * 100.0f)) + "%", { 939, 423, 116, 18 }, 12.0f, ivory);
     hint (g, "Soft to focused fragments / recent to older audio / preserve new attacks", { 280, 421, 638, 22 });
 }
 

@@ -36,7 +36,7 @@ std::array<juce::String, NimbEditor::liveAreaCount> NimbEditor::liveAreaContents
 
     const auto& v = viewState;
     if (v.transformOpen)
-        shown[2] = values ({ preserveLevel });
+        shown[2] = values ({ shownPreserve() });
     else if (v.sectionOpen[0] && v.spaceTab == 1)
         shown[3] = values ({ processor.parameterValue ("spaceSwell"), processor.spaceDuckGain.load() });
     else if (v.sectionOpen[1])
