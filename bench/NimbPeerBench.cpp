@@ -2,10 +2,7 @@
 // defaults, loaded through JUCE's LV2 hosting and fed the signal of Nimb's
 // own cases (48 kHz, 512-sample stereo blocks). scripts/bench runs this next
 // to nimb_bench and prints every Nimb case as a ratio to it.
-#include "NimbBenchSignal.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <benchmark/benchmark.h>
+#include "NimbBenchPlay.h"
 
 namespace
 {
@@ -38,27 +35,7 @@ void PeerDragonflyHall (benchmark::State& state)
     peer->setPlayConfigDetails (2, 2, Signal::rate, Signal::block);
     peer->prepareToPlay (Signal::rate, Signal::block);
 
-    juce::AudioBuffer<float> buffer (2, Signal::block);
-    juce::MidiBuffer midi;
-    Signal signal;
-    auto fill = [&] { signal.fill (buffer.getWritePointer (0), buffer.getWritePointer (1), Signal::block); };
-    for (int warm = 0; warm < Signal::warmUpBlocks; ++warm)
-    {
-        fill();
-        peer->processBlock (buffer, midi);
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        fill();
-        midi.clear();
-        state.ResumeTiming();
-        peer->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    const double samples = (double) state.iterations() * Signal::block;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_factor"] = benchmark::Counter (samples / Signal::rate, benchmark::Counter::kIsRate);
+    nimbBenchPlay (state, *peer);
     peer->releaseResources();
 }
 } // namespace

@@ -1,7 +1,7 @@
 // Whole-plug-in cost: one processBlock at 48 kHz, 512-sample stereo blocks,
 // on the signal the peer reverb gets in NimbPeerBench.cpp (scripts/bench
 // prints each case as a ratio to it).
-#include "NimbBenchSignal.h"
+#include "NimbBenchPlay.h"
 #include "plugin/NimbProcessor.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -15,9 +15,10 @@ void setParameter (NimbProcessor& p, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** silentBlocks > 0: the input ends after the warm-up and the timed blocks are
-    that many blocks of silence (the decaying tails, where denormals would show). */
-void processBlock (benchmark::State& state, std::initializer_list<std::pair<const char*, float>> values, int silentBlocks = 0)
+/** `silent`: the input ends after the warm-up and the timed blocks are the
+    decaying tails (where denormals would show); the case's iteration count
+    says how many. */
+void processBlock (benchmark::State& state, std::initializer_list<std::pair<const char*, float>> values, bool silent = false)
 {
     using Signal = NimbBenchSignal;
     NimbProcessor processor;
@@ -25,28 +26,7 @@ void processBlock (benchmark::State& state, std::initializer_list<std::pair<cons
         setParameter (processor, id, value);
     processor.prepareToPlay (Signal::rate, Signal::block);
 
-    juce::AudioBuffer<float> buffer (2, Signal::block);
-    juce::MidiBuffer midi;
-    Signal signal;
-    auto fill = [&] { signal.fill (buffer.getWritePointer (0), buffer.getWritePointer (1), Signal::block); };
-    for (int warm = 0; warm < Signal::warmUpBlocks; ++warm)
-    {
-        fill();
-        processor.processBlock (buffer, midi);
-    }
-    if (silentBlocks > 0)
-        signal.silentFrom = signal.t;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        fill();
-        state.ResumeTiming();
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    const double samples = (double) state.iterations() * Signal::block;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_factor"] = benchmark::Counter (samples / Signal::rate, benchmark::Counter::kIsRate);
+    nimbBenchPlay (state, processor, silent);
 }
 
 const std::initializer_list<std::pair<const char*, float>> everythingOn {
@@ -66,8 +46,8 @@ static void ProcessBlockRefinedAllRoutes (benchmark::State& s)
 /** Shimmer, Drift, every Flow/Follow route, Filter, Echo, Auto Pan and Rhythm. */
 static void ProcessBlockEverythingOn (benchmark::State& s) { processBlock (s, everythingOn); }
 /** The minute after the input stops, Refined defaults and everything on. */
-static void ProcessBlockSilenceRefinedDefaults (benchmark::State& s) { processBlock (s, {}, sixtySecondsOfBlocks); }
-static void ProcessBlockSilenceEverythingOn (benchmark::State& s) { processBlock (s, everythingOn, sixtySecondsOfBlocks); }
+static void ProcessBlockSilenceRefinedDefaults (benchmark::State& s) { processBlock (s, {}, true); }
+static void ProcessBlockSilenceEverythingOn (benchmark::State& s) { processBlock (s, everythingOn, true); }
 BENCHMARK (ProcessBlockRefinedDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockOriginalDefaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockRefinedAllRoutes)->Unit (benchmark::kMicrosecond);

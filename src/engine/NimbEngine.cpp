@@ -304,12 +304,6 @@ void NimbEngine::beginLfo (const Settings& s, double bpm, double ppq, bool isPla
     }
 }
 
-float NimbEngine::readRing (const std::vector<float>& ring, int index, float frac) const noexcept
-{
-    const int next = index + 1 >= capacity ? 0 : index + 1;
-    return ring[(size_t) index] + frac * (ring[(size_t) next] - ring[(size_t) index]);
-}
-
 void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requested, double bpm, double ppq, bool isPlaying)
 {
     // A broken tempo would turn every synced phase into NaN for good.
@@ -634,8 +628,8 @@ double NimbEngine::coherentPosition (const Grain& grain, int lookBack, int now, 
                 p -= capacity;
             const int idx = (int) p;
             const auto frac = (float) (p - idx);
-            refL[k] += w * readRing (leftRing, idx, frac);
-            refR[k] += w * readRing (rightRing, idx, frac);
+            refL[k] += w * NimbInterpolation::linear (leftRing.data(), capacity, idx, frac);
+            refR[k] += w * NimbInterpolation::linear (rightRing.data(), capacity, idx, frac);
         }
     }
     if (total < 0.05f)

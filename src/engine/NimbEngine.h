@@ -116,7 +116,6 @@ private:
     void lfoPair (float fade, float start, float stereo, float (&values)[2]) const noexcept;
     void beginLfo (const Settings& s, double bpm, double ppq, bool isPlaying);
     void spaceStage (const Frame& f, float fgL, float fgR, float level, float& retL, float& retR);
-    float readRing (const std::vector<float>& ring, int index, float frac) const noexcept;
 
     NimbCaptureStore* captureStore = nullptr;
     int silentRun = 0;

@@ -1,4 +1,5 @@
 #include "NimbFragments.h"
+#include "dsp/NimbInterpolation.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -12,14 +13,11 @@ constexpr int lanes = (int) Lanes::size;
 constexpr int paddedCount = (NimbFragments::count + lanes - 1) / lanes * lanes;
 constexpr double twoPi = 6.283185307179586476925286766559;
 
-/** A linear read between index and the next sample, wrapping at capacity.
-    Fragment positions are whole samples, where the read is the sample itself. */
+/** The ring's linear read. Fragment positions are whole samples, where the
+    read is the sample itself: no need to touch the next one. */
 inline float readRing (const float* ring, int capacity, int index, float frac) noexcept
 {
-    if (frac == 0.0f)
-        return ring[index];
-    const int next = index + 1 >= capacity ? 0 : index + 1;
-    return ring[index] + frac * (ring[next] - ring[index]);
+    return frac == 0.0f ? ring[index] : NimbInterpolation::linear (ring, capacity, index, frac);
 }
 
 inline int wrapOnce (int index, int capacity) noexcept { return index >= capacity ? index - capacity : index; }
