@@ -94,7 +94,7 @@ void NimbEngine::prepare (double sampleRate)
     leftRing.assign ((size_t) capacity, 0.0f);
     rightRing.assign ((size_t) capacity, 0.0f);
 
-    reverb.setSampleRate (sampleRate);
+    originalRoom.setSampleRate (sampleRate);
     const auto predelaySize = (size_t) (int (0.3 * sampleRate) + 2);
     predelayLeft.assign (predelaySize, 0.0f);
     predelayRight.assign (predelaySize, 0.0f);
@@ -144,7 +144,7 @@ void NimbEngine::reset (bool keepFrozen)
     refinedReturnGate.reset();
     modulation.reset();
     finalEffects.reset();
-    reverb.reset();
+    originalRoom.reset();
     shimmer.reset();
     drift.reset();
     stutter.reset();
@@ -352,14 +352,14 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
         firstBlock = false;
     }
 
-    juce::Reverb::Parameters reverbParameters;
+    NimbOriginalRoom::Parameters reverbParameters;
     reverbParameters.roomSize = juce::jlimit (0.1f, 0.98f, 0.55f + 0.4f * s.space + s.decay);
     reverbParameters.damping = 0.8f - 0.5f * s.tone;
     reverbParameters.wetLevel = 0.7f;
     reverbParameters.dryLevel = 0.0f;
     reverbParameters.width = juce::jlimit (0.0f, 1.0f, s.width);
     reverbParameters.freezeMode = 0.0f;
-    reverb.setParameters (reverbParameters);
+    originalRoom.setParameters (reverbParameters);
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -501,7 +501,7 @@ void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, 
     {
         originalL = sendL;
         originalR = sendR;
-        reverb.processStereo (&originalL, &originalR, 1);
+        originalRoom.process (originalL, originalR);
         shimmer.tick (originalL, originalR);
     }
     if (f.R > 0.0f)

@@ -5,6 +5,7 @@
 #include "NimbFinalEffects.h"
 #include "NimbFragments.h"
 #include "NimbModulation.h"
+#include "NimbOriginalRoom.h"
 #include "NimbPreserve.h"
 #include "NimbShimmer.h"
 #include "NimbSilk.h"
@@ -147,7 +148,7 @@ private:
     NimbFinalEffects finalEffects;
     NimbShimmer shimmer;
     NimbDrift drift;
-    juce::Reverb reverb;
+    NimbOriginalRoom originalRoom;
     NimbStutter stutter;
     std::vector<float> predelayLeft, predelayRight;
     int predelayWrite = 0;
