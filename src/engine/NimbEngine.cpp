@@ -68,14 +68,44 @@ struct NimbEngine::Frame
     float T, S, M, TN, MX, OG, FZ, PD, WD, LC, HC, DR, MR, MP, SP, X, GL, GSp, GD, R, GS, GP, TP, MB;
     NimbModulation::TargetOutputs mod;
 
+    /** The field of one smoother. */
+    static float Frame::*field (size_t smoother) noexcept
+    {
+        static constexpr float Frame::*fields[] = { &Frame::T, &Frame::S, &Frame::M, &Frame::TN, &Frame::MX, &Frame::OG,
+                                                    &Frame::FZ, &Frame::PD, &Frame::WD, &Frame::LC, &Frame::HC, &Frame::DR,
+                                                    &Frame::MR, &Frame::MP, &Frame::SP, &Frame::X, &Frame::GL, &Frame::GSp,
+                                                    &Frame::GD, &Frame::R, &Frame::GS, &Frame::GP, &Frame::TP, &Frame::MB };
+        static_assert (std::size (fields) == numSmoothers);
+        return fields[smoother];
+    }
+
+    /** Starts a block: every field at its smoother's value, and the list of
+        smoothers still gliding, the only ones advance has to step (a settled
+        smoother returns its target, the value already in place). */
+    void begin (std::array<NimbSmoother, numSmoothers>& smoothers) noexcept
+    {
+        numMoving = 0;
+        for (size_t k = 0; k < numSmoothers; ++k)
+        {
+            this->*field (k) = smoothers[k].getTargetValue();
+            if (smoothers[k].isSmoothing())
+                moving[(size_t) numMoving++] = (unsigned char) k;
+        }
+    }
+
+    /** One sample's values. */
     void advance (std::array<NimbSmoother, numSmoothers>& smoothers) noexcept
     {
-        float* values[] = { &T, &S, &M, &TN, &MX, &OG, &FZ, &PD, &WD, &LC, &HC, &DR,
-                            &MR, &MP, &SP, &X, &GL, &GSp, &GD, &R, &GS, &GP, &TP, &MB };
-        static_assert (std::size (values) == numSmoothers);
-        for (size_t k = 0; k < numSmoothers; ++k)
-            *values[k] = smoothers[k].getNextValue();
+        for (int m = 0; m < numMoving; ++m)
+        {
+            const auto k = moving[(size_t) m];
+            this->*field (k) = smoothers[k].getNextValue();
+        }
     }
+
+private:
+    std::array<unsigned char, numSmoothers> moving {};
+    int numMoving = 0;
 };
 
 NimbEngine::NimbEngine()
@@ -371,9 +401,10 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
     const bool stereo = numChannels > 1;
     const auto sr = (float) rate;
 
+    Frame f;
+    f.begin (smoothers);
     for (int i = 0; i < numSamples; ++i)
     {
-        Frame f;
         f.advance (smoothers);
 
         // Input
