@@ -72,6 +72,13 @@ void NimbDrift::settle() noexcept
     active = gate.getTargetValue();
 }
 
+void NimbDrift::advance (float r) noexcept
+{
+    primed = true;
+    writeIndex = writeIndex + 1 >= length ? 0 : writeIndex + 1;
+    angle += juce::MathConstants<double>::twoPi * r / sampleRate;
+}
+
 void NimbDrift::tick (float& left, float& right, float refined, float modulationCents)
 {
     const float d = depth.getNextValue();
@@ -86,14 +93,29 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
     if (on == 0.0f && active < envelopeFloor)
         active = 0.0f;
 
+    // Original fades with the Depth gate's ramp, Refined with the active
+    // envelope, which also follows modulation.
+    const float m = g * (1.0f - refined) + active * refined;
+    const float in[2] = { finiteOrZero (left), finiteOrZero (right) };
+    buffers[0][(size_t) writeIndex] = in[0];
+    buffers[1][(size_t) writeIndex] = in[1];
+
+    if (cents == 0.0f && m == 0.0f)
+    {
+        // At rest the output is the input. The line keeps being written and
+        // the angle keeps turning; the offsets cannot move at a slope of 0
+        // cents. So a return is exactly what it would have been.
+        delays = { baseDelay + offsets[0], baseDelay + offsets[1] };
+        advance (r);
+        left = in[0];
+        right = in[1];
+        return;
+    }
+
     // A sine offset of this amplitude at r Hz speeds the read up by at most
     // 2^(cents / 1200): the read moves at most `slope` samples per sample.
     const double slope = std::exp2 ((double) cents / 1200.0) - 1.0;
     const double amplitude = slope * sampleRate / (juce::MathConstants<double>::twoPi * r);
-
-    const float in[2] = { finiteOrZero (left), finiteOrZero (right) };
-    buffers[0][(size_t) writeIndex] = in[0];
-    buffers[1][(size_t) writeIndex] = in[1];
 
     float delayed[2];
     for (size_t ch = 0; ch < 2; ++ch)
@@ -125,13 +147,8 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
                           + NimbInterpolation::catmullRom (b, length, j, t) * refined;
     }
 
-    primed = true;
-    writeIndex = writeIndex + 1 >= length ? 0 : writeIndex + 1;
-    angle += juce::MathConstants<double>::twoPi * r / sampleRate;
+    advance (r);
 
-    // Original fades with the Depth gate's ramp, Refined with the active
-    // envelope, which also follows modulation.
-    const float m = g * (1.0f - refined) + active * refined;
     if (m == 0.0f)
     {
         left = in[0];

@@ -28,6 +28,9 @@ public:
     double lastDelay (int channel) const noexcept { return delays[(size_t) (channel & 1)]; }
 
 private:
+    /** Moves the write head and the angle on by one sample at r Hz. */
+    void advance (float r) noexcept;
+
     double sampleRate = 48000.0;
     double angle = 0.0;
     double baseDelay = 0.07 * 48000.0;

@@ -59,6 +59,7 @@ void NimbFinalEffects::reset()
     for (int c = 0; c < 2; ++c)
         s1[c] = s2[c] = 0.0f;
     echoLeft = echoRight = 0.0f;
+    silentWrites = lineLength;
     lastFilterFrequency = 0.0f;
 }
 
@@ -183,10 +184,29 @@ void NimbFinalEffects::tick (float& left, float& right, bool stereo)
     const float type = filterType.getNextValue();
     const float shapeMix = panShape.getNextValue();
 
-    const auto sr = (float) sampleRate;
-
-    // Filter: a trapezoidal state-variable filter whose cutoff swings in octaves.
     advancePhase (filterPhase, filterCorrection, fRate);
+    if (fOn > 0.0f)
+        filter (L, R, fOn, fc0, q, depth, type);
+    else
+        s1[0] = s1[1] = s2[0] = s2[1] = 0.0f; // off and faded out: rest from a clean state
+
+    if (eOn > 0.0f)
+        echo (L, R, eOn, delay, fb, damping, mix, p);
+    else
+        restEcho();
+
+    advancePhase (panPhase, panCorrection, pRate);
+    if (stereo && pOn > 0.0f)
+        pan (L, R, pOn * pDepth, shapeMix);
+
+    left = L;
+    right = R;
+}
+
+void NimbFinalEffects::filter (float& L, float& R, float on, float fc0, float q, float depth, float type) noexcept
+{
+    // A trapezoidal state-variable filter whose cutoff swings in octaves.
+    const auto sr = (float) sampleRate;
     const float fc = fc0 * std::exp2 (depth * std::sin (twoPiF * (float) filterPhase));
     const float f = fc < 20.0f ? 20.0f : std::min (fc, 0.4f * sr);
     lastFilterFrequency = f;
@@ -207,10 +227,15 @@ void NimbFinalEffects::tick (float& left, float& right, bool stereo)
         s2[c] = 2.0f * low - s2[c];
         const float high = x - k * band - low;
         const float filtered = low * (1.0f - type) + high * type;
-        x += fOn * (filtered - x);
+        x += on * (filtered - x);
     }
+}
 
-    // Echo read with a gliding delay, damped inside the loop.
+void NimbFinalEffects::echo (float& L, float& R, float on, double delay, float fb, float damping, float mix,
+                             float p) noexcept
+{
+    // Read with a gliding delay, damped inside the loop.
+    const auto sr = (float) sampleRate;
     float readL, readR;
     readEcho (delay, readL, readR);
     if (echoJump < 1.0f)
@@ -226,34 +251,49 @@ void NimbFinalEffects::tick (float& left, float& right, bool stereo)
     echoLeft += h * (readL - echoLeft);
     echoRight += h * (readR - echoRight);
 
-    // Echo write: in ping-pong the mono sum enters the left line and each line
+    // Write: in ping-pong the mono sum enters the left line and each line
     // regenerates from the other; tanh keeps the regeneration bounded.
-    lineLeft[(size_t) writeIndex] = eOn * ((1.0f - p) * L + p * 0.5f * (L + R))
-                                    + eOn * fb * std::tanh ((1.0f - p) * echoLeft + p * echoRight);
-    lineRight[(size_t) writeIndex] = eOn * (1.0f - p) * R
-                                     + eOn * fb * std::tanh ((1.0f - p) * echoRight + p * echoLeft);
+    lineLeft[(size_t) writeIndex] = on * ((1.0f - p) * L + p * 0.5f * (L + R))
+                                    + on * fb * std::tanh ((1.0f - p) * echoLeft + p * echoRight);
+    lineRight[(size_t) writeIndex] = on * (1.0f - p) * R
+                                     + on * fb * std::tanh ((1.0f - p) * echoRight + p * echoLeft);
     if (++writeIndex >= lineLength)
         writeIndex = 0;
+    silentWrites = 0;
 
-    const float m = eOn * mix;
+    const float m = on * mix;
     L = L * (1.0f - m) + m * echoLeft;
     R = R * (1.0f - m) + m * echoRight;
+}
 
-    // Auto Pan: attenuate one side at a time, never boosting the other.
-    advancePhase (panPhase, panCorrection, pRate);
-    if (stereo)
+void NimbFinalEffects::restEcho() noexcept
+{
+    // Off and faded out, the echo is not heard. Running, it would write
+    // silence into the lines; until all of both lines is silent that is all
+    // this does, so a return reads the same lines. Only the damping states
+    // start again from 0.
+    echoLeft = echoRight = 0.0f;
+    echoJump = std::min (echoJump + echoJumpStep, 1.0f);
+    if (silentWrites < lineLength)
     {
-        const float x = std::sin (twoPiF * (float) panPhase);
-        const float triangle = std::asin (juce::jlimit (-1.0f, 1.0f, x)) * 2.0f / piF;
-        const float shape = x * (1.0f - shapeMix) + triangle * shapeMix;
-        const float u = pOn * pDepth * shape;
-        const float gain = std::cos (u * piF * 0.5f);
-        if (u > 0.0f)
-            L *= gain;
-        else
-            R *= gain;
+        lineLeft[(size_t) writeIndex] = 0.0f;
+        lineRight[(size_t) writeIndex] = 0.0f;
+        ++silentWrites;
     }
+    if (++writeIndex >= lineLength)
+        writeIndex = 0;
+}
 
-    left = L;
-    right = R;
+void NimbFinalEffects::pan (float& L, float& R, float depth, float shapeMix) noexcept
+{
+    // Attenuate one side at a time, never boosting the other.
+    const float x = std::sin (twoPiF * (float) panPhase);
+    const float triangle = std::asin (juce::jlimit (-1.0f, 1.0f, x)) * 2.0f / piF;
+    const float shape = x * (1.0f - shapeMix) + triangle * shapeMix;
+    const float u = depth * shape;
+    const float gain = std::cos (u * piF * 0.5f);
+    if (u > 0.0f)
+        L *= gain;
+    else
+        R *= gain;
 }

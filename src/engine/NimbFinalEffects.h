@@ -48,6 +48,13 @@ private:
     /** Advances an LFO phase by one sample, taking at most one cycle per
         20 ms of its pending correction. */
     void advancePhase (double& phase, double& correction, float rateHz) const noexcept;
+    /** Each effect on one sample while it is heard (`on` > 0). */
+    void filter (float& L, float& R, float on, float cutoff, float q, float depth, float type) noexcept;
+    void echo (float& L, float& R, float on, double delay, float feedback, float damping, float mix,
+               float pingPong) noexcept;
+    void pan (float& L, float& R, float depth, float shapeMix) noexcept;
+    /** The echo's sample while it is off and faded out. */
+    void restEcho() noexcept;
     /** Both echo lines read `delay` samples behind the write head (linear interpolation). */
     void readEcho (double delay, float& left, float& right) const noexcept;
 
@@ -58,6 +65,9 @@ private:
     int lineLength = 0;
     int writeIndex = 0;
     std::vector<float> lineLeft, lineRight;
+    /** Silence written into the lines since the echo last sounded, up to
+        their length (then both are all silent). */
+    int silentWrites = 0;
 
     float s1[2] {}, s2[2] {};          // filter integrator states per channel
     float echoLeft = 0.0f, echoRight = 0.0f; // damping states (the echo signal)

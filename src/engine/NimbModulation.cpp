@@ -97,6 +97,13 @@ void NimbModulation::begin (const Settings& s, double bpm, double ppq, bool isPl
             depths[(size_t) r][(size_t) k].setTargetValue (targets[r] == k + 1 ? depth : 0.0f);
     }
 
+    // With every route at depth 0 and not moving, the outputs are exactly 0
+    // for the whole block and the routing is skipped.
+    routed = false;
+    for (const auto& route : depths)
+        for (const auto& depth : route)
+            routed = routed || depth.getCurrentValue() != 0.0f || depth.getTargetValue() != 0.0f;
+
     beginFlow (flows[0], s.flow1Sync, s.flow1Division, s.flow1Rate, tempo, ppq, positionUsable);
     beginFlow (flows[1], s.flow2Sync, s.flow2Division, s.flow2Rate, tempo, ppq, positionUsable);
 }
@@ -210,7 +217,7 @@ NimbModulation::TargetOutputs NimbModulation::tick (float level, float motionSca
     const int targets[numRoutes] = { settings.flow1Target, settings.flow2Target, settings.followTarget };
     float now[numRoutes] = {};
     TargetOutputs out {};
-    for (int r = 0; r < numRoutes; ++r)
+    for (int r = 0; routed && r < numRoutes; ++r)
         for (int k = 0; k < numDestinations; ++k)
         {
             const float contribution = values[r] * depths[(size_t) r][(size_t) k].getNextValue() * motionScale;

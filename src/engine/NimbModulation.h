@@ -90,5 +90,6 @@ private:
     float followAttackStep = 0.0f, followReleaseStep = 0.0f, sensitivityGain = 1.0f;
 
     std::array<std::array<NimbSmoother, numDestinations>, numRoutes> depths; // [route][destination - 1]
+    bool routed = true; // false while every depth is 0 and stays 0 this block
     Display shown;
 };

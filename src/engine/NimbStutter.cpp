@@ -195,6 +195,19 @@ void NimbStutter::tick (float& left, float& right)
     const float t = tremoloFade.getNextValue();
     const float waveValue = wave.getNextValue();
 
+    if (! settings.stutterOn && on == 0.0f && ! current.active && declick == 0.0)
+    {
+        // Off and faded out, the output is the input. The capture above keeps
+        // recording and the cycle keeps turning, so a return is exactly what
+        // it would have been.
+        sliceFade.setTargetValue (0.0f);
+        sliceFade.getNextValue();
+        endSample (inL, inR, r);
+        left = inL;
+        right = inR;
+        return;
+    }
+
     const double cycle = sampleRate / r;
     const double slice = settings.stutterPitchLock ? std::max (cycle, 0.2 * sampleRate) : cycle;
     const int sliceLength = (int) juce::jlimit (2L, (long) bufferLength - 1, std::lround (slice));
@@ -249,7 +262,6 @@ void NimbStutter::tick (float& left, float& right)
         xL = inL * (1.0f - f) + f * sliceSample.left;
         xR = inR * (1.0f - f) + f * sliceSample.right;
     }
-    fadeProgress = std::min (fadeProgress + fadeIncrement, 1.0);
 
     const float H = on * amount;
     float outL = inL * (1.0f - H) + H * U * xL;
@@ -264,6 +276,14 @@ void NimbStutter::tick (float& left, float& right)
     }
     outL += declickLeft * (float) declick;
     outR += declickRight * (float) declick;
+    endSample (outL, outR, r);
+    left = outL;
+    right = outR;
+}
+
+void NimbStutter::endSample (float outL, float outR, float r) noexcept
+{
+    fadeProgress = std::min (fadeProgress + fadeIncrement, 1.0);
     declick = std::max (declick - 1.0 / (0.005 * sampleRate), 0.0);
     resyncRequested = false;
     ready = true;
@@ -272,9 +292,6 @@ void NimbStutter::tick (float& left, float& right)
 
     previousPhase = phase;
     phase = fractionalPart (phase + r / sampleRate);
-
-    left = outL;
-    right = outR;
 }
 
 void NimbStutter::settle() noexcept { nimbSettle (onFade, depth, sliceFade, rate, duty, edge, tremoloFade, wave); }

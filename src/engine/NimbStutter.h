@@ -67,6 +67,9 @@ private:
     };
 
     void captureSlice (int length, float rateHz) noexcept;
+    /** The per-sample bookkeeping after the output is known: fades, the
+        declick, the last output and the cycle phase at r Hz. */
+    void endSample (float outL, float outR, float r) noexcept;
 
     std::array<Capture, 3> captures;
     int bufferLength = 0;
