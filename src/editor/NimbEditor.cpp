@@ -101,8 +101,8 @@ void NimbEditor::refreshHeader()
 {
     undoButton.setEnabled (processor.canUndo());
     redoButton.setEnabled (processor.canRedo());
-    mixLock.setToggleState (processor.mixLocked, juce::dontSendNotification);
-    const auto side = processor.comparisonSide.load();
+    mixLock.setToggleState (processor.mixLocked(), juce::dontSendNotification);
+    const auto side = processor.comparisonSide();
     compareA.setToggleState (side == 0, juce::dontSendNotification);
     compareB.setToggleState (side == 1, juce::dontSendNotification);
     copyAB.setButtonText (side == 1 ? "B > A" : "A > B");
@@ -113,7 +113,7 @@ void NimbEditor::refreshHeader()
 
 juce::String NimbEditor::presetTip() const
 {
-    const auto index = processor.selectedPreset.load();
+    const auto index = processor.selectedPreset();
     if (index < 0)
         return "User preset. * indicates unsaved changes.";
 

@@ -171,7 +171,7 @@ void NimbEditor::buildHeader()
     addButton (copyAB, "copyAB", "Copy this comparison to the other slot. Replaces its settings.", { 690, 91, 64, 25 },
                act ([this] { processor.copyComparison(); }));
     addButton (mixLock, "mixLock", "Keep the current Mix when loading presets or switching A/B.", { 769, 91, 110, 25 },
-               act ([this] { processor.mixLocked = !processor.mixLocked; }));
+               act ([this] { processor.setMixLocked (! processor.mixLocked()); }));
 
     attachButton (refinedButton, "refined");
     refinedButton.setTooltip (nimbTip (

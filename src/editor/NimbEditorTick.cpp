@@ -78,16 +78,13 @@ void NimbEditor::readSettings (std::vector<double>& numbers) const
     numbers.push_back (a.learnProgress.load());
     numbers.push_back (a.appliedMatch.load());
 
-    numbers.push_back (processor.selectedPreset.load());
-    numbers.push_back (processor.comparisonSide.load());
-    numbers.push_back (processor.mixLocked.load() ? 1.0 : 0.0);
+    numbers.push_back (processor.selectedPreset());
+    numbers.push_back (processor.comparisonSide());
+    numbers.push_back (processor.mixLocked() ? 1.0 : 0.0);
     numbers.push_back (processor.canUndo() ? 1.0 : 0.0);
     numbers.push_back (processor.canRedo() ? 1.0 : 0.0);
-    {
-        const juce::ScopedLock sl (processor.stateLock);
-        numbers.push_back ((double) processor.userPresetName.hashCode64());
-        numbers.push_back ((double) processor.userPresetPath.hashCode64());
-    }
+    numbers.push_back ((double) processor.presets().userPresetName().hashCode64());
+    numbers.push_back ((double) processor.currentPresetFile().hashCode64());
 
     // The held clip: its identity, and what its tooltip shows.
     numbers.push_back ((double) reinterpret_cast<std::uintptr_t> (heldClip.get()));

@@ -14,7 +14,7 @@ public:
     }
 
     juce::StringArray recentFiles() const override { return processor.recentPresetFiles(); }
-    int selectedPreset() const override { return processor.selectedPreset.load(); }
+    int selectedPreset() const override { return processor.selectedPreset(); }
     juce::String currentFile() const override { return processor.currentPresetFile(); }
     juce::Result loadFactory (int index) override
     {

@@ -1,6 +1,7 @@
 #include "NimbProcessor.h"
 #include "../editor/NimbEditor.h"
 #include "../engine/dsp/NimbResample.h"
+#include "../state/NimbSceneExport.h"
 #include "NimbParameters.h"
 
 #include <cmath>
@@ -16,26 +17,76 @@ NimbProcessor::NimbProcessor()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[i]); withId != nullptr && withId->paramID == "freeze")
             freezeParameterIndex = i;
 
-    loadLibraryPreferences();
+    presetLibrary.loadLibraryPreferences();
     for (auto* parameter : all)
         parameter->addListener (this);
 }
 
 NimbProcessor::~NimbProcessor()
 {
-    if (exportWorker != nullptr)
-    {
-        exportWorker->stopThread (-1);
-        exportWorker.reset();
-    }
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
+}
+
+std::unique_ptr<NimbProcessor> NimbProcessor::makeSceneCopy (const juce::MemoryBlock& state)
+{
+    namespace scene = NimbSceneExport;
+    auto copy = std::make_unique<NimbProcessor>();
+    copy->setStateInformation (state.getData(), (int) state.getSize());
+    // Only the processed branch, whatever the live instance was listening to.
+    copy->audition.bypass.store (false);
+    copy->audition.wetSolo.store (true);
+    copy->audition.levelMatch.store (false);
+    copy->setPlayConfigDetails (scene::numChannels, scene::numChannels, scene::sampleRate, scene::blockSize);
+    copy->prepareToPlay (scene::sampleRate, scene::blockSize);
+    return copy;
+}
+
+std::vector<juce::RangedAudioParameter*> NimbProcessor::rangedParameters() const
+{
+    std::vector<juce::RangedAudioParameter*> all;
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            all.push_back (ranged);
+    return all;
+}
+
+juce::RangedAudioParameter* NimbProcessor::findParameter (const juce::String& id) const
+{
+    return parameters.getParameter (id);
 }
 
 float NimbProcessor::parameterValue (const juce::String& id) const
 {
     auto* value = parameters.getRawParameterValue (id);
     return value != nullptr ? value->load() : 0.0f;
+}
+
+void NimbProcessor::setValue (const juce::String& id, float value)
+{
+    if (auto* parameter = parameters.getParameter (id))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter->endChangeGesture();
+    }
+}
+
+NimbListening NimbProcessor::listening() const
+{
+    return { hostTempo.load(), audition.bypass.load(), audition.wetSolo.load(), audition.levelMatch.load(),
+             { audition.learned[0].load(), audition.learned[1].load() } };
+}
+
+void NimbProcessor::setListening (const NimbListening& settings)
+{
+    hostTempo.store (settings.hostTempo);
+    audition.bypass.store (settings.bypass);
+    audition.wetSolo.store (settings.wetSolo);
+    audition.levelMatch.store (settings.levelMatch);
+    audition.learned[0].store (settings.learned[0]);
+    audition.learned[1].store (settings.learned[1]);
+    ++audition.matchGeneration;
 }
 
 bool NimbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -49,7 +100,7 @@ void NimbProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     // Take the held moment before re-preparing, so it survives a rate change;
     // readers wait until it is queued again, so they never find nothing held.
-    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedLock sl (heldLock);
     auto held = frozenClip();
     currentSampleRate.store (sampleRate);
     captureStore.prepare (sampleRate);
@@ -98,7 +149,7 @@ void NimbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     nimbEngine.process (buffer, settings, bpm, ppq, isPlaying);
     frozenHeld.store (nimbEngine.isFrozen() && nimbEngine.frozenSamples() > 0);
-    audition.finish (buffer, comparisonSide.load());
+    audition.finish (buffer, editHistory.side());
     publish (buffer);
 }
 
@@ -220,6 +271,11 @@ double NimbProcessor::getTailLengthSeconds() const
     return tail;
 }
 
+void NimbProcessor::parameterGestureChanged (int, bool starting)
+{
+    editHistory.gestureChanged (starting);
+}
+
 void NimbProcessor::parameterValueChanged (int index, float)
 {
     // The editor must stop showing a held capture before the audio thread
@@ -230,7 +286,7 @@ void NimbProcessor::parameterValueChanged (int index, float)
 
 NimbClipPtr NimbProcessor::frozenClip() const
 {
-    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedLock sl (heldLock);
     if (! (freezeValue->load() > 0.5f))
         return nullptr;
     if (restoreApplied.load() != restoreRequested)
@@ -242,7 +298,7 @@ NimbClipPtr NimbProcessor::frozenClip() const
 
 void NimbProcessor::restoreFrozen (NimbClipPtr clip)
 {
-    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedLock sl (heldLock);
     const double rate = currentSampleRate.load();
     if (clip != nullptr && rate > 0.0 && clip->sampleRate != rate && clip->length > 0)
     {

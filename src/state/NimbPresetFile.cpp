@@ -1,5 +1,5 @@
 #include "NimbPresetFile.h"
-#include "../plugin/NimbParameters.h"
+#include "NimbMigration.h"
 #include "NimbSafeFile.h"
 #include "NimbXmlReader.h"
 
@@ -18,20 +18,6 @@ const juce::String wrongCount ("The preset has missing or duplicate controls.");
 const juce::String invalidValue ("The preset contains an invalid value.");
 const juce::String badControl ("The preset contains a missing or out-of-range control.");
 
-std::vector<const juce::RangedAudioParameter*> rangedParameters (const juce::AudioProcessor& processor)
-{
-    std::vector<const juce::RangedAudioParameter*> all;
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-            all.push_back (ranged);
-    return all;
-}
-
-float defaultOf (const juce::RangedAudioParameter& parameter)
-{
-    return parameter.convertFrom0to1 (parameter.getDefaultValue());
-}
-
 void appendParam (juce::XmlElement& root, const juce::String& id, float value)
 {
     nimbWriteValues (root, { { id, value } });
@@ -49,13 +35,13 @@ bool carriesId (const juce::XmlElement& root, const juce::String& id)
     keep the old sound. Those before the Refined ones are appended without
     looking (a file that already lists one ends up with it twice and is
     refused); the Refined ones only where missing. */
-void migrate (juce::XmlElement& root, int version, const std::vector<const juce::RangedAudioParameter*>& parameters)
+void migrate (juce::XmlElement& root, int version, const std::vector<juce::RangedAudioParameter*>& parameters)
 {
     auto defaultFor = [&] (const juce::String& id)
     {
         for (auto* p : parameters)
             if (p->paramID == id)
-                return defaultOf (*p);
+                return nimbDefaultOf (*p);
         return 0.0f;
     };
     for (const auto& added : nimbAddedParameters)
@@ -81,13 +67,13 @@ int countElements (const juce::XmlElement& root)
     return count;
 }
 
-juce::Result readDocument (juce::XmlElement& root, const juce::AudioProcessor& processor, Contents& contents)
+juce::Result readDocument (juce::XmlElement& root, const NimbSoundAccess& sound, Contents& contents)
 {
     const int version = root.getIntAttribute ("version", 0);
     if (! root.hasTagName (rootTag) || version < 1 || version > currentVersion)
         return juce::Result::fail (unsupported);
 
-    const auto parameters = rangedParameters (processor);
+    const auto parameters = sound.rangedParameters();
     migrate (root, version, parameters);
 
     NimbClipPtr frozen;
@@ -138,11 +124,11 @@ NimbXmlReader::Limits presetLimits()
     return limits;
 }
 
-juce::Result readParsed (std::unique_ptr<juce::XmlElement> root, const juce::AudioProcessor& processor, Contents& contents)
+juce::Result readParsed (std::unique_ptr<juce::XmlElement> root, const NimbSoundAccess& sound, Contents& contents)
 {
     if (root == nullptr)
         return juce::Result::fail (unsupported);
-    return readDocument (*root, processor, contents);
+    return readDocument (*root, sound, contents);
 }
 } // namespace
 
@@ -159,12 +145,12 @@ bool parseStrictNumber (const juce::String& text, double& value)
     return true;
 }
 
-juce::Result readText (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents)
+juce::Result readText (const juce::String& text, const NimbSoundAccess& sound, Contents& contents)
 {
-    return readParsed (NimbXmlReader::parse (text, presetLimits()), processor, contents);
+    return readParsed (NimbXmlReader::parse (text, presetLimits()), sound, contents);
 }
 
-juce::Result read (const juce::File& file, const juce::AudioProcessor& processor, Contents& contents)
+juce::Result read (const juce::File& file, const NimbSoundAccess& sound, Contents& contents)
 {
     juce::MemoryBlock bytes;
     const auto outcome = NimbSafeFile::read (file, maximumBytes, bytes);
@@ -172,7 +158,7 @@ juce::Result read (const juce::File& file, const juce::AudioProcessor& processor
         return juce::Result::fail (tooLarge);
     if (outcome != NimbSafeFile::ReadOutcome::ok)
         return juce::Result::fail (unsupported);
-    return readParsed (NimbXmlReader::parse (bytes.getData(), bytes.getSize(), presetLimits()), processor, contents);
+    return readParsed (NimbXmlReader::parse (bytes.getData(), bytes.getSize(), presetLimits()), sound, contents);
 }
 
 std::unique_ptr<juce::XmlElement> createDocument (const NimbValueList& values, const NimbClip* frozen)

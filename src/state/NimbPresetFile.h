@@ -2,6 +2,7 @@
 
 #include "../engine/NimbClip.h"
 #include "NimbFactoryPresets.h"
+#include "NimbSoundAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,12 +25,12 @@ struct Contents
     NimbClipPtr frozen;
 };
 
-/** Reads and validates a file against the processor's parameters. On
+/** Reads and validates a file against the instance's parameters. On
     failure returns the exact message to show and leaves `contents` alone. */
-juce::Result read (const juce::File& file, const juce::AudioProcessor& processor, Contents& contents);
+juce::Result read (const juce::File& file, const NimbSoundAccess& sound, Contents& contents);
 
 /** The same validation on a document's text (the size limit is the caller's). */
-juce::Result readText (const juce::String& text, const juce::AudioProcessor& processor, Contents& contents);
+juce::Result readText (const juce::String& text, const NimbSoundAccess& sound, Contents& contents);
 
 /** The version 8 document for these values and held audio. */
 std::unique_ptr<juce::XmlElement> createDocument (const NimbValueList& values, const NimbClip* frozen);

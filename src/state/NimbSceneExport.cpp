@@ -1,5 +1,4 @@
 #include "NimbSceneExport.h"
-#include "../plugin/NimbProcessor.h"
 #include "NimbSafeFile.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -49,9 +48,12 @@ bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, 
 
 namespace
 {
-void releaseFreeze (NimbProcessor& copy)
+void releaseFreeze (juce::AudioProcessor& copy)
 {
-    auto* freeze = copy.parameters.getParameter ("freeze");
+    juce::AudioProcessorParameter* freeze = nullptr;
+    for (auto* parameter : copy.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter); withId != nullptr && withId->paramID == "freeze")
+            freeze = parameter;
     if (freeze == nullptr || freeze->getValue() < 0.5f)
         return;
     freeze->beginChangeGesture();
@@ -60,20 +62,7 @@ void releaseFreeze (NimbProcessor& copy)
 }
 } // namespace
 
-std::unique_ptr<NimbProcessor> makeCopy (const juce::MemoryBlock& state)
-{
-    auto copy = std::make_unique<NimbProcessor>();
-    copy->setStateInformation (state.getData(), (int) state.getSize());
-    // Only the processed branch, whatever the live instance was listening to.
-    copy->audition.bypass.store (false);
-    copy->audition.wetSolo.store (true);
-    copy->audition.levelMatch.store (false);
-    copy->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-    copy->prepareToPlay (sampleRate, blockSize);
-    return copy;
-}
-
-std::optional<juce::Result> render (NimbProcessor& copy, double tempo, const juce::File& target, juce::Thread& thread)
+std::optional<juce::Result> render (juce::AudioProcessor& copy, double tempo, const juce::File& target, juce::Thread& thread)
 {
     juce::AudioBuffer<float> audio (numChannels, totalSamples);
     audio.clear();

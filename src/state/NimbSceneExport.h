@@ -4,12 +4,9 @@
 #include <memory>
 #include <optional>
 
-class NimbProcessor;
-
-/** The offline render behind "Export scene": a private copy of the plug-in,
-    made from the live instance's state, plays 20 seconds of its held sound
-    (Freeze released after 8 s so the tail is recorded) into a 48 kHz,
-    24-bit stereo WAV file. */
+/** The offline render behind "Export scene": a private copy of the plug-in
+    plays 20 seconds of its held sound (Freeze released after 8 s so the tail
+    is recorded) into a 48 kHz, 24-bit stereo WAV file. */
 namespace NimbSceneExport
 {
 constexpr double sampleRate = 48000.0;
@@ -46,14 +43,10 @@ void finishLevels (juce::AudioBuffer<float>& audio);
     target as it was. */
 bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate = sampleRate);
 
-/** The private copy of the plug-in an export plays: the live instance's
-    state, wet solo, prepared at the export's rate. Made on the message
-    thread, and destroyed there too: its parameter tree owns a timer, which
-    JUCE requires to be created and destroyed on the message thread. */
-std::unique_ptr<NimbProcessor> makeCopy (const juce::MemoryBlock& state);
-
-/** Plays the copy's scene into the target (on the export's own thread).
+/** Plays the copy's scene into the target (on the export's own thread): a
+    private instance made from the live one's state, listening to the wet
+    branch only and prepared at the export's rate.
     Returns no result when the thread was asked to stop (nothing is written
     then). */
-std::optional<juce::Result> render (NimbProcessor& copy, double tempo, const juce::File& target, juce::Thread& thread);
+std::optional<juce::Result> render (juce::AudioProcessor& copy, double tempo, const juce::File& target, juce::Thread& thread);
 } // namespace NimbSceneExport

@@ -143,7 +143,7 @@ TEST (NimbEditorDesktop, BrowserByMouseAndKeys)
     const auto second = list.selection()->index;
     type (*d.editor, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_FALSE (browser.isVisible());
-    EXPECT_EQ (d.processor.selectedPreset.load(), second);
+    EXPECT_EQ (d.processor.selectedPreset(), second);
 
     clickOn (d.child ("presetMenu"));
     ASSERT_TRUE (browser.isVisible());
@@ -155,14 +155,14 @@ TEST (NimbEditorDesktop, BrowserByMouseAndKeys)
     const auto clicked = list.selection()->index;
     type (*d.editor, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_FALSE (browser.isVisible());
-    EXPECT_EQ (d.processor.selectedPreset.load(), clicked);
+    EXPECT_EQ (d.processor.selectedPreset(), clicked);
 
     clickOn (d.child ("presetMenu"));
     ASSERT_TRUE (browser.isVisible());
     type (*d.editor, juce::KeyPress (juce::KeyPress::downKey));
     type (*d.editor, juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (browser.isVisible());
-    EXPECT_EQ (d.processor.selectedPreset.load(), clicked);
+    EXPECT_EQ (d.processor.selectedPreset(), clicked);
     EXPECT_TRUE (d.warnings.isEmpty());
 }
 

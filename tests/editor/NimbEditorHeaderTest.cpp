@@ -45,20 +45,20 @@ TEST (NimbEditorHeader, ComparisonAndMixLockButtons)
     NimbProcessor processor;
     NimbEditor editor (processor);
     click (editor, "compareB");
-    EXPECT_EQ (processor.comparisonSide.load(), 1);
+    EXPECT_EQ (processor.comparisonSide(), 1);
     EXPECT_TRUE (findChild<juce::Button> (editor, "compareB")->getToggleState());
     EXPECT_FALSE (findChild<juce::Button> (editor, "compareA")->getToggleState());
     EXPECT_EQ (findChild<juce::Button> (editor, "copyAB")->getButtonText(), "B > A");
 
     click (editor, "compareA");
-    EXPECT_EQ (processor.comparisonSide.load(), 0);
+    EXPECT_EQ (processor.comparisonSide(), 0);
     EXPECT_EQ (findChild<juce::Button> (editor, "copyAB")->getButtonText(), "A > B");
 
     click (editor, "mixLock");
-    EXPECT_TRUE (processor.mixLocked.load());
+    EXPECT_TRUE (processor.mixLocked());
     EXPECT_TRUE (findChild<juce::Button> (editor, "mixLock")->getToggleState());
     click (editor, "mixLock");
-    EXPECT_FALSE (processor.mixLocked.load());
+    EXPECT_FALSE (processor.mixLocked());
 }
 
 // The interface size is saved as the user's default; when that fails the
@@ -110,15 +110,15 @@ TEST (NimbEditorHeader, PresetArrowsStepAndTheBarShowsThePreset)
     EXPECT_TRUE (menu->getButtonText().endsWith (juce::String::fromUTF8 ("   ▾")));
 
     click (editor, "nextPreset");
-    ASSERT_GE (processor.selectedPreset.load(), 0);
+    ASSERT_GE (processor.selectedPreset(), 0);
     EXPECT_EQ (menu->getButtonText(), processor.presetDisplayName() + juce::String::fromUTF8 ("   ▾"));
     EXPECT_TRUE (menu->getTooltip().contains ("Starting point; adjust to your recording.")) << menu->getTooltip();
     EXPECT_TRUE (menu->getTooltip().contains ("\n")) << "with its Chinese line";
 
-    const auto first = processor.selectedPreset.load();
+    const auto first = processor.selectedPreset();
     click (editor, "nextPreset");
     click (editor, "previousPreset");
-    EXPECT_EQ (processor.selectedPreset.load(), first);
+    EXPECT_EQ (processor.selectedPreset(), first);
 }
 
 // A long preset name gives way to an ellipsis; the unsaved mark after it

@@ -156,7 +156,7 @@ TEST (NimbEditorOverlays, CopyButtonFollowsTheActiveSlot)
     auto* copy = findChild<juce::Button> (editor, "copyAB");
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (copy->getButtonText(), "A > B");
-    processor.comparisonSide = 1;
+    processor.selectComparison (1);
     editor.timerCallback();
     EXPECT_EQ (copy->getButtonText(), "B > A");
     EXPECT_TRUE (findChild<juce::Button> (editor, "compareB")->getToggleState());

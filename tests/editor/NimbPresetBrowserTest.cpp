@@ -248,7 +248,7 @@ TEST (NimbEditorPresets, MenuStepsAndBrowserUseTheProcessor)
     EXPECT_TRUE (menu->getTooltip().startsWith ("Piano / Moonlit Keys. Starting point; adjust to your recording."));
     click (editor, "previousPreset"); // wraps around to the last, "Abyss"
     EXPECT_TRUE (menu->getButtonText().startsWith ("Abyss")) << menu->getButtonText();
-    EXPECT_EQ (p.selectedPreset.load(), 2);
+    EXPECT_EQ (p.selectedPreset(), 2);
 
     auto* browser = findChild<NimbPresetBrowser> (editor, "presetBrowser");
     ASSERT_NE (browser, nullptr);

@@ -11,12 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! file.replaceWithData (data, size))
         return 0;
-    const juce::ScopedLock sl (processor.stateLock);
-    const auto before = processor.capture();
+    const auto before = processor.history().capture();
     const auto recent = processor.recentPresetFiles();
     if (processor.loadPreset (file, true).failed())
     {
-        if (! NimbProcessor::same (before, processor.capture()) || processor.recentPresetFiles() != recent)
+        if (! NimbHistory::same (before, processor.history().capture()) || processor.recentPresetFiles() != recent)
             __builtin_trap();
         return 0;
     }

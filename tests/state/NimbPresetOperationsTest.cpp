@@ -36,12 +36,12 @@ TEST (NimbPresetOperations, FactoryLoadSetsIdentityKeepsTheClipAndIsOneUndoStep)
     EXPECT_GT (p.audition.matchGeneration.load(), generation);
     ASSERT_TRUE (p.canUndo());
     p.undoEdit();
-    EXPECT_EQ (p.selectedPreset.load(), -1);
+    EXPECT_EQ (p.selectedPreset(), -1);
     EXPECT_FALSE (p.canUndo());
 
     // Browsing presets plays the held moment through each of them.
     p.preset (40); // clamped to 29
-    EXPECT_EQ (p.selectedPreset.load(), 29);
+    EXPECT_EQ (p.selectedPreset(), 29);
     juce::MidiBuffer midi;
     for (int block = 0; block < 10; ++block)
     {
@@ -78,14 +78,14 @@ TEST (NimbPresetOperations, MixLockKeepsMixAndShowsTheStar)
     for (const bool fromFile : { false, true })
     {
         nimbSetParameter (p, "mix", 0.3f);
-        p.mixLocked.store (true);
+        p.setMixLocked (true);
         const auto result = fromFile ? p.loadPreset (tmp / "Mine.nimbpreset", false) : (p.preset (10), juce::Result::ok());
         ASSERT_TRUE (result.wasOk());
         EXPECT_FLOAT_EQ (p.parameterValue ("mix"), 0.3f) << fromFile;
         EXPECT_FLOAT_EQ (p.parameterValue ("transform"), 0.58f) << fromFile;
         EXPECT_EQ (p.presetDisplayName(), fromFile ? "Mine *" : "Still Water *");
 
-        p.mixLocked.store (false);
+        p.setMixLocked (false);
         nimbSetParameter (p, "mix", 0.82f);
         EXPECT_FALSE (p.presetModified()) << fromFile;
     }
@@ -105,7 +105,7 @@ TEST (NimbPresetOperations, SaveAndLoadCarryTheSoundIdentityAndHeldAudio)
     ASSERT_TRUE (p.savePreset (file).wasOk());
     EXPECT_EQ (p.presetDisplayName(), "Night");
     EXPECT_EQ (p.currentPresetFile(), file.getFullPathName());
-    EXPECT_EQ (p.selectedPreset.load(), -1);
+    EXPECT_EQ (p.selectedPreset(), -1);
     EXPECT_TRUE (file.loadFileAsString().contains ("<FrozenAudio>"));
 
     NimbProcessor other;
@@ -182,18 +182,18 @@ TEST (NimbPresetOperations, SteppingFollowsTheMenuThenTheRecentFilesAndWraps)
     {
         NimbProcessor p;
         ASSERT_TRUE (p.stepPreset (1).wasOk());
-        EXPECT_EQ (p.selectedPreset.load(), 3);
+        EXPECT_EQ (p.selectedPreset(), 3);
     }
     {
         NimbProcessor p;
         ASSERT_TRUE (p.stepPreset (-1).wasOk());
-        EXPECT_EQ (p.selectedPreset.load(), 2);
+        EXPECT_EQ (p.selectedPreset(), 2);
         ASSERT_TRUE (p.stepPreset (1).wasOk()); // wraps from the last factory entry
-        EXPECT_EQ (p.selectedPreset.load(), 3);
+        EXPECT_EQ (p.selectedPreset(), 3);
         EXPECT_TRUE (p.stepPreset (0).wasOk());
-        EXPECT_EQ (p.selectedPreset.load(), 3);
+        EXPECT_EQ (p.selectedPreset(), 3);
         ASSERT_TRUE (p.stepPreset (-5).wasOk()); // any backward step moves one entry
-        EXPECT_EQ (p.selectedPreset.load(), 2);
+        EXPECT_EQ (p.selectedPreset(), 2);
     }
 
     NimbProcessor p;
@@ -210,7 +210,7 @@ TEST (NimbPresetOperations, SteppingFollowsTheMenuThenTheRecentFilesAndWraps)
     EXPECT_EQ (p.presetDisplayName(), "Second");
     EXPECT_EQ (p.recentPresetFiles()[0], first.getFullPathName()); // not reordered
     ASSERT_TRUE (p.stepPreset (1).wasOk());
-    EXPECT_EQ (p.selectedPreset.load(), 3); // wraps to the start of the menu
+    EXPECT_EQ (p.selectedPreset(), 3); // wraps to the start of the menu
     ASSERT_TRUE (p.stepPreset (-1).wasOk());
     EXPECT_EQ (p.presetDisplayName(), "Second");
 
@@ -240,7 +240,7 @@ TEST (NimbPresetOperations, CraftedFilesLoadOrFailWithoutTouchingTheInstance)
         NimbProcessor p;
         p.preset (14);
         p.rememberPreset (juce::File ("/somewhere/else.nimbpreset"));
-        const auto before = p.capture();
+        const auto before = p.history().capture();
         const bool couldUndo = p.canUndo();
         const auto result = p.loadPreset (file, true);
 
@@ -261,7 +261,7 @@ TEST (NimbPresetOperations, CraftedFilesLoadOrFailWithoutTouchingTheInstance)
                 expected = message;
         ASSERT_TRUE (expected.isNotEmpty()) << "unexpected fixture " << name;
         EXPECT_EQ (result.getErrorMessage(), expected) << name;
-        EXPECT_TRUE (NimbProcessor::same (before, p.capture())) << name;
+        EXPECT_TRUE (NimbHistory::same (before, p.history().capture())) << name;
         EXPECT_EQ (p.recentPresetFiles(), juce::StringArray ("/somewhere/else.nimbpreset")) << name;
         EXPECT_EQ (p.canUndo(), couldUndo) << name;
     }

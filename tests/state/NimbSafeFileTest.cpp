@@ -100,7 +100,7 @@ TEST (NimbSafeFile, AFullDiskReportsTheFailureAndKeepsTheOldFile)
                   nimbHoldTone (live, 48000.0, 60);
                   live.getStateInformation (state);
               }
-              const auto copy = NimbSceneExport::makeCopy (state);
+              const auto copy = NimbProcessor::makeSceneCopy (state);
               // Rendered right here: a forked child has no message loop of its own.
               struct Unstarted : juce::Thread
               {
@@ -150,11 +150,7 @@ TEST (NimbSafeFile, DevicesFifosAndFoldersAreRefusedAtOnce)
 
         NimbProcessor p;
         EXPECT_EQ (p.loadPreset (path, true).getErrorMessage(), unsupported) << name;
-        {
-            const juce::ScopedLock sl (p.stateLock); // a project listing it as a recent file
-            p.recentFiles = { name };
-            p.selectedPreset.store (-1);
-        }
+        p.presets().setRecentFiles ({ name }); // a project listing it as a recent file
         EXPECT_EQ (p.stepPreset (-1).getErrorMessage(), unsupported) << name;
 
         float scale = 1.25f;

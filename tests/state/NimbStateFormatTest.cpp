@@ -87,15 +87,10 @@ TEST (NimbStateFormat, EverythingComesBackInAFreshInstance)
     nimbSetParameter (a, "space", 0.3f);
     a.selectComparison (1);
     nimbSetParameter (a, "space", 0.8f);
-    {
-        const juce::ScopedLock sl (a.stateLock);
-        a.userPresetName = "Lake";
-        a.userPresetPath = "/presets/Lake.nimbpreset";
-        a.presetReference = a.currentValues();
-        a.recentFiles = { "/presets/Lake.nimbpreset", "/presets/Fog.nimbpreset" };
-        a.favourites = { "factory:3", "user:/presets/Lake.nimbpreset" };
-    }
-    a.mixLocked.store (true);
+    a.presets().setIdentity ({ a.currentValues(), "Lake", "/presets/Lake.nimbpreset", -1 });
+    a.presets().setRecentFiles ({ "/presets/Lake.nimbpreset", "/presets/Fog.nimbpreset" });
+    a.presets().setFavourites ({ "factory:3", "user:/presets/Lake.nimbpreset" });
+    a.setMixLocked (true);
     a.interfaceScale.store (1.25f);
     a.audition.wetSolo.store (true);
     a.audition.learned[0].store (-3.5f);
@@ -106,13 +101,13 @@ TEST (NimbStateFormat, EverythingComesBackInAFreshInstance)
     NimbProcessor b;
     restore (b, first);
     EXPECT_NEAR (b.parameterValue ("space"), 0.8f, 1e-6f);
-    EXPECT_EQ (b.userPresetName, "Lake");
-    EXPECT_EQ (b.userPresetPath, "/presets/Lake.nimbpreset");
-    EXPECT_EQ (b.presetReference, a.presetReference);
-    EXPECT_EQ (b.recentFiles, a.recentFiles);
+    EXPECT_EQ (b.presets().identity().name, "Lake");
+    EXPECT_EQ (b.presets().identity().path, "/presets/Lake.nimbpreset");
+    EXPECT_EQ (b.presets().identity().reference, a.presets().identity().reference);
+    EXPECT_EQ (b.recentPresetFiles(), a.recentPresetFiles());
     EXPECT_EQ (b.favouriteKeys(), a.favouriteKeys());
-    EXPECT_TRUE (b.mixLocked.load());
-    EXPECT_EQ (b.comparisonSide.load(), 1);
+    EXPECT_TRUE (b.mixLocked());
+    EXPECT_EQ (b.comparisonSide(), 1);
     EXPECT_EQ (b.interfaceScale.load(), 1.25f);
     EXPECT_TRUE (b.audition.wetSolo.load());
     EXPECT_EQ (b.audition.learned[0].load(), -3.5f);
@@ -120,7 +115,7 @@ TEST (NimbStateFormat, EverythingComesBackInAFreshInstance)
     EXPECT_FALSE (b.canUndo());
     EXPECT_EQ (saved (b), first);
 
-    b.mixLocked.store (false);
+    b.setMixLocked (false);
     b.selectComparison (0); // slot A came back too
     EXPECT_NEAR (b.parameterValue ("space"), 0.3f, 1e-6f);
 }
@@ -146,7 +141,7 @@ TEST (NimbStateFormat, NumbersAreClampedAndDefaulted)
         EXPECT_EQ (p.interfaceScale.load(), c.scale) << c.attributes;
         EXPECT_EQ (p.audition.learned[0].load(), c.matchA) << c.attributes;
         EXPECT_EQ (p.audition.learned[1].load(), c.matchB) << c.attributes;
-        EXPECT_EQ (p.selectedPreset.load(), c.preset) << c.attributes;
+        EXPECT_EQ (p.selectedPreset(), c.preset) << c.attributes;
     }
 }
 
@@ -195,7 +190,7 @@ TEST (NimbStateFormat, OlderPresetReferenceGainsNewIdsEmptyStaysEmpty)
                    "<PARAM id=\"ghost\" value=\"1\"/></PresetReference></NimbState>");
     const auto find = [&p] (const char* id)
     {
-        for (const auto& [key, value] : p.presetReference)
+        for (const auto& [key, value] : p.presets().identity().reference)
             if (key == id)
                 return value;
         return -999.0f;
@@ -210,7 +205,7 @@ TEST (NimbStateFormat, OlderPresetReferenceGainsNewIdsEmptyStaysEmpty)
     EXPECT_EQ (find ("echoOn"), 0.0f);
 
     restoreXml (p, "<NimbState><PresetReference/></NimbState>");
-    EXPECT_TRUE (p.presetReference.empty());
+    EXPECT_TRUE (p.presets().identity().reference.empty());
 }
 
 // The reference is bounded like every other list: one entry per parameter,
@@ -223,9 +218,9 @@ TEST (NimbStateFormat, PresetReferenceHoldsOneEntryPerParameter)
                 << "\" value=\"1\"/>";
     NimbProcessor p;
     restore (p, stateBlob ("<NimbState><PresetReference>" + entries + "</PresetReference></NimbState>"));
-    EXPECT_LE (p.presetReference.size(), p.currentValues().size());
+    EXPECT_LE (p.presets().identity().reference.size(), p.currentValues().size());
     int spaceEntries = 0;
-    for (const auto& [id, value] : p.presetReference)
+    for (const auto& [id, value] : p.presets().identity().reference)
         if (id == "space")
         {
             ++spaceEntries;
@@ -244,9 +239,9 @@ TEST (NimbStateFormat, ListsAreBoundedAndDistinct)
     NimbProcessor p;
     restoreXml (p, "<NimbState><PresetFiles>" + files + "</PresetFiles><Favourites>" + favourites
                        + "<Item key=\"user:/f/1\"/></Favourites></NimbState>");
-    ASSERT_EQ (p.recentFiles.size(), 24);
-    EXPECT_EQ (p.recentFiles[0], "/p/0.nimbpreset");
-    EXPECT_EQ (p.recentFiles[23], "/p/23.nimbpreset");
+    ASSERT_EQ (p.recentPresetFiles().size(), 24);
+    EXPECT_EQ (p.recentPresetFiles()[0], "/p/0.nimbpreset");
+    EXPECT_EQ (p.recentPresetFiles()[23], "/p/23.nimbpreset");
     const auto keys = p.favouriteKeys();
     ASSERT_EQ (keys.size(), 1000);
     EXPECT_EQ (keys[999], "user:/f/999");
@@ -314,7 +309,7 @@ TEST (NimbStateFormat, UnreadableOrForeignBlobsChangeNothing)
     {
         NimbProcessor p;
         nimbSetParameter (p, "space", 0.3f);
-        p.recentFiles.add ("/p/kept.nimbpreset");
+        p.rememberPreset (juce::File ("/p/kept.nimbpreset"));
         const auto before = saved (p);
         restore (p, craftedBlob (file));
         EXPECT_EQ (saved (p), before) << file.getFileName();
@@ -347,7 +342,7 @@ TEST (NimbStateFormat, HostileStatesRestoreSafely)
             const auto range = p.parameters.getParameter (id)->getNormalisableRange();
             EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << id;
         }
-        EXPECT_LE (p.recentFiles.size(), 24);
+        EXPECT_LE (p.recentPresetFiles().size(), 24);
         EXPECT_LE (p.favouriteKeys().size(), 1000);
         juce::AudioBuffer<float> b (2, 512);
         NimbTestSignals::sine (b, 330.0, 48000.0, 0.3f);

@@ -133,19 +133,15 @@ TEST_F (NimbWorkflow, UndoRestoresPresetIdentityAndHeldAudio)
 {
     holdSomeAudio();
     const auto heldBefore = p.frozenClip();
+    p.history().recordedEdit ([&]
     {
-        const juce::ScopedLock sl (p.stateLock);
-        const auto before = p.capture();
-        p.userPresetName = "Lake";
-        p.userPresetPath = "/presets/Lake.nimbpreset";
-        p.presetReference = { { "space", 0.2f } };
+        p.presets().setIdentity ({ { { "space", 0.2f } }, "Lake", "/presets/Lake.nimbpreset", -1 });
         p.restoreFrozen (nullptr);
-        p.commitBefore (before);
-    }
+    });
     p.undoEdit();
-    EXPECT_EQ (p.userPresetName, "");
-    EXPECT_EQ (p.userPresetPath, "");
-    EXPECT_TRUE (p.presetReference.empty());
+    EXPECT_EQ (p.presets().identity().name, "");
+    EXPECT_EQ (p.presets().identity().path, "");
+    EXPECT_TRUE (p.presets().identity().reference.empty());
     const auto restored = p.frozenClip();
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->channels[0], heldBefore->channels[0]);
@@ -159,7 +155,7 @@ TEST_F (NimbWorkflow, SwitchingToAnEmptySlotCopiesTheSoundAndItsLevelMatch)
     const auto heldA = p.frozenClip();
 
     p.selectComparison (1);
-    EXPECT_EQ (p.comparisonSide.load(), 1);
+    EXPECT_EQ (p.comparisonSide(), 1);
     EXPECT_NEAR (value ("space"), 0.3f, 1e-6f);
     EXPECT_EQ (p.audition.learned[1].load(), -4.5f);
     EXPECT_EQ (p.frozenClip()->channels[0], heldA->channels[0]);
@@ -180,18 +176,18 @@ TEST_F (NimbWorkflow, MixLockHoldsOnSlotSwitchesButNotOnUndo)
     p.selectComparison (1);
     move ("space", 0.9f);
     move ("mix", 0.1f);
-    p.mixLocked.store (true);
+    p.setMixLocked (true);
 
     p.selectComparison (0);
     EXPECT_NEAR (value ("space"), 0.65f, 1e-6f);
     EXPECT_NEAR (value ("mix"), 0.1f, 1e-6f); // kept
 
     p.undoEdit();
-    EXPECT_EQ (p.comparisonSide.load(), 1);
+    EXPECT_EQ (p.comparisonSide(), 1);
     EXPECT_NEAR (value ("space"), 0.9f, 1e-6f);
     EXPECT_NEAR (value ("mix"), 0.1f, 1e-6f);
     p.undoEdit(); // the first switch: back to A as it was, Mix included
-    EXPECT_EQ (p.comparisonSide.load(), 0);
+    EXPECT_EQ (p.comparisonSide(), 0);
     EXPECT_NEAR (value ("mix"), 0.4f, 1e-6f);
 }
 
@@ -206,7 +202,7 @@ TEST_F (NimbWorkflow, CopyOverwritesTheOtherSlotWithoutApplyingOrUndo)
 
     p.copyComparison();
     EXPECT_FALSE (p.canUndo());
-    EXPECT_EQ (p.comparisonSide.load(), 0);
+    EXPECT_EQ (p.comparisonSide(), 0);
     EXPECT_EQ (p.audition.learned[1].load(), 2.0f);
 
     move ("space", 0.8f);

@@ -1,35 +1,48 @@
-// Starting a scene export: refusals, the state copy and the worker thread.
-#include "../plugin/NimbProcessor.h"
+#include "NimbSceneExporter.h"
 #include "NimbExportWorker.h"
 #include "NimbSceneExport.h"
 
-void NimbProcessor::exportScene (const juce::File& target, std::function<void (juce::Result)> onDone)
+NimbSceneExporter::NimbSceneExporter (NimbSoundAccess& s, NimbStateDocument& d, CopyMaker maker)
+    : sound (s), document (d), makeCopy (std::move (maker))
+{
+}
+
+NimbSceneExporter::~NimbSceneExporter()
+{
+    if (worker != nullptr)
+    {
+        worker->stopThread (-1);
+        worker.reset();
+    }
+}
+
+void NimbSceneExporter::exportScene (const juce::File& target, std::function<void (juce::Result)> onDone)
 {
     // A result goes to the caller's callback or, without one, waits for an editor.
-    auto deliver = [onDone, status = exportStatus] (const juce::Result& result)
+    auto deliver = [onDone, shared = status] (const juce::Result& result)
     {
-        status->running = false;
+        shared->running = false;
         if (onDone)
             onDone (result);
         else
-            status->unshown = result;
+            shared->unshown = result;
     };
-    if (exportStatus->running || (exportWorker != nullptr && exportWorker->isThreadRunning()))
+    if (status->running || (worker != nullptr && worker->isThreadRunning()))
     {
         const auto refusal = juce::Result::fail ("A scene export is already running.");
         if (onDone)
             onDone (refusal);
         else
-            exportStatus->unshown = refusal;
+            status->unshown = refusal;
         return;
     }
-    if (frozenClip() == nullptr)
+    if (sound.frozenClip() == nullptr)
         return deliver (juce::Result::fail ("Capture a sound with Freeze before exporting."));
 
     juce::MemoryBlock state;
-    getStateInformation (state);
-    const double tempo = hostTempo.load();
-    std::shared_ptr<NimbProcessor> copy = NimbSceneExport::makeCopy (state);
+    document.save (state);
+    const double tempo = sound.listening().hostTempo;
+    std::shared_ptr<juce::AudioProcessor> copy = makeCopy (state);
 
     // The copy is made here, on the message thread, and always released
     // there: with the result message once rendered, or with the worker (which
@@ -41,13 +54,13 @@ void NimbProcessor::exportScene (const juce::File& target, std::function<void (j
             return; // cancelled: no file, no call back
         juce::MessageManager::callAsync ([deliver, outcome = *result, done = std::move (copy)] { deliver (outcome); });
     };
-    exportStatus->running = true;
-    exportWorker = std::make_unique<NimbExportWorker> (std::move (job));
-    if (! exportWorker->startThread())
+    status->running = true;
+    worker = std::make_unique<NimbExportWorker> (std::move (job));
+    if (! worker->startThread())
         deliver (juce::Result::fail ("Could not start the scene export."));
 }
 
-std::optional<juce::Result> NimbProcessor::takeExportResult()
+std::optional<juce::Result> NimbSceneExporter::takeResult()
 {
-    return std::exchange (exportStatus->unshown, std::nullopt);
+    return std::exchange (status->unshown, std::nullopt);
 }
