@@ -30,7 +30,7 @@ struct Sums
 };
 
 /** Renders one sample of every sounding fragment into sums (in slot order) and
-    advances them. The windows of all sounding fragments are computed side by
-    side in SIMD lanes (xsimd, the build's baseline: SSE2 on x86-64). */
+    advances them. The sounding fragments are computed side by side in SIMD
+    lanes (xsimd); this is the build for the baseline (SSE2 on x86-64). */
 void render (Grains& grains, const Source& source, Sums& sums) noexcept;
 } // namespace NimbFragments

@@ -1,4 +1,5 @@
 #include "NimbSpace.h"
+#include "NimbSpaceNetworkLanes.h"
 #include "dsp/NimbInterpolation.h"
 
 #include <xsimd/xsimd.hpp>
@@ -14,16 +15,11 @@ constexpr double ln10 = 2.302585092994045684017991454684;
 
 // Mutually prime-ish line lengths in seconds, shortest first.
 constexpr double lineSeconds[8] = { 0.0311, 0.0377, 0.0437, 0.0533, 0.0613, 0.0719, 0.0839, 0.0973 };
-// Output and input sign rows: every line reaches both ears, with decorrelated polarity.
-constexpr float leftSigns[8] = { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f };
-constexpr float rightSigns[8] = { 1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f };
 constexpr double diffuserSeconds[4] = { 0.0047, 0.0083, 0.0137, 0.0211 };
 constexpr double diffuserStereoOffset = 0.0007; // the right channel's diffusers are slightly longer
 constexpr double swellSeconds[4] = { 0.205, 0.295, 0.445, 0.595 }; // room for 1500 ms of swell
 constexpr double swellShares[4] = { 0.13, 0.19, 0.29, 0.39 };
 constexpr float swellGain = 0.68f;
-constexpr float inputGain = 0.16f;
-constexpr float hadamardScale = 0.35355339f; // 1 / sqrt(8) keeps the mixing lossless
 constexpr size_t swellClearSlice = 128;      // samples emptied per tick while Swell is 0
 
 constexpr float defaults[] = { 5.5f, 0.65f, 6500.0f, 0.75f, 0.0f, 0.0f, 450.0f };
@@ -32,29 +28,11 @@ constexpr float defaults[] = { 5.5f, 0.65f, 6500.0f, 0.75f, 0.0f, 0.0f, 450.0f }
 constexpr float lowest[] = { 0.4f, 0.0f, 800.0f, 0.0f, 0.0f, 0.0f, 30.0f };
 constexpr float highest[] = { 30.0f, 1.0f, std::numeric_limits<float>::max(), 1.0f, 1500.0f, 1.0f, 3000.0f };
 
-// The lanes the eight lines run in: the widest batch the build's baseline
-// instruction set offers (four floats with SSE2).
-using Lanes = xsimd::batch<float>;
-static_assert (8 % Lanes::size == 0, "the eight lines fill whole batches");
-
 /** 1 - exp(-1 / (sr x 0.001 x ms)): the step of a one-pole follower with time constant ms. */
 float followStep (double sampleRate, double milliseconds) noexcept
 {
     const auto coefficient = (float) std::exp (-1.0 / (sampleRate * 0.001 * milliseconds));
     return 1.0f - coefficient;
-}
-
-/** In-place Sylvester-order Hadamard transform of eight values (unscaled). */
-inline void hadamard8 (float* v) noexcept
-{
-    for (int half = 1; half < 8; half *= 2)
-        for (int i = 0; i < 8; i += 2 * half)
-            for (int k = i; k < i + half; ++k)
-            {
-                const float a = v[k], b = v[k + half];
-                v[k] = a + b;
-                v[k + half] = a - b;
-            }
 }
 } // namespace
 
@@ -103,11 +81,14 @@ void NimbSpace::prepare (double newSampleRate)
     sampleRate = newSampleRate;
 
     const auto lineSize = (int) (std::floor (0.19 * sampleRate) + 8.0);
-    layOut (lineStore, lines.data(), numLines, [&] (int) { return lineSize; });
+    network.size = lineSize;
+    network.stride = lineSize + guardBefore + guardAfter;
+    lineStore.assign ((size_t) (numLines * network.stride), 0.0f);
+    network.store = lineStore.data() + guardBefore;
     for (int i = 0; i < numLines; ++i)
     {
-        baseDelay[i] = sampleRate * lineSeconds[i];
-        phaseStep[i] = (0.061 + 0.0091 * i) * (1.0 / sampleRate);
+        network.baseDelay[i] = sampleRate * lineSeconds[i];
+        network.phaseStep[i] = (0.061 + 0.0091 * i) * (1.0 / sampleRate);
     }
 
     layOut (swellStore, swells.data(), 2 * numStages,
@@ -144,17 +125,16 @@ void NimbSpace::clear() noexcept
 {
     std::fill (lineStore.begin(), lineStore.end(), 0.0f);
     std::fill (swellStore.begin(), swellStore.end(), 0.0f);
-    for (auto& line : lines)
-        line.index = 0;
+    network.index = 0;
     for (auto& ring : swells)
         ring.index = 0;
     swellQuiet = true;
     swellCleared = swellStore.size();
 
-    std::fill (std::begin (phase), std::end (phase), 0.0);
-    std::fill (std::begin (lowPass), std::end (lowPass), 0.0f);
-    std::fill (std::begin (dcIn), std::end (dcIn), 0.0f);
-    std::fill (std::begin (dcOut), std::end (dcOut), 0.0f);
+    std::fill (std::begin (network.phase), std::end (network.phase), 0.0);
+    std::fill (std::begin (network.lowPass), std::end (network.lowPass), 0.0f);
+    std::fill (std::begin (network.dcIn), std::end (network.dcIn), 0.0f);
+    std::fill (std::begin (network.dcOut), std::end (network.dcOut), 0.0f);
 
     for (auto& channel : diffusers)
         for (auto& stage : channel)
@@ -170,62 +150,6 @@ void NimbSpace::begin (const Settings& s)
     for (size_t i = 0; i < smoothers.size(); ++i)
         if (std::isfinite (values[i])) // a broken value keeps the previous target
             smoothers[i].setTargetValue (std::clamp (values[i], lowest[i], highest[i]));
-}
-
-void NimbSpace::network (const float (&diffused)[2], double sizeScale, float& sumL, float& sumR) noexcept
-{
-    // Per line, in double like the positions: phase, then the sine's argument.
-    alignas (16) float argument[numLines], wobble[numLines];
-    for (int i = 0; i < numLines; ++i)
-    {
-        phase[i] += phaseStep[i];
-        if (phase[i] >= 1.0)
-            phase[i] -= 1.0;
-        argument[i] = (float) (twoPi * phase[i]);
-    }
-    for (int i = 0; i < numLines; i += (int) Lanes::size)
-        xsimd::sin (Lanes::load_aligned (argument + i)).store_aligned (wobble + i);
-
-    // All reads before any write: gather each line's four taps.
-    alignas (16) float xm1[numLines], x0[numLines], x1[numLines], x2[numLines], t[numLines], exponent[numLines];
-    for (int i = 0; i < numLines; ++i)
-    {
-        const double delay = baseDelay[i] * sizeScale + 0.3 * (double) wobble[i];
-        const float* taps = lines[(size_t) i].taps (delay, t[i]);
-        xm1[i] = taps[0];
-        x0[i] = taps[1];
-        x1[i] = taps[2];
-        x2[i] = taps[3];
-        // The gain follows the modulated delay, so each pass loses exactly the
-        // share of 60 dB that its length represents within the tail time.
-        exponent[i] = (float) (decayPerSample * delay);
-    }
-
-    alignas (16) float y[numLines], feedback[numLines];
-    const Lanes damping (dampingCoefficient);
-    for (int i = 0; i < numLines; i += (int) Lanes::size)
-    {
-        const auto out = NimbInterpolation::cubic (Lanes::load_aligned (xm1 + i), Lanes::load_aligned (x0 + i), Lanes::load_aligned (x1 + i),
-                                     Lanes::load_aligned (x2 + i), Lanes::load_aligned (t + i));
-        out.store_aligned (y + i);
-        const auto blocked = out - Lanes::load_aligned (dcIn + i) + Lanes (0.9995f) * Lanes::load_aligned (dcOut + i);
-        out.store_aligned (dcIn + i);
-        blocked.store_aligned (dcOut + i);
-        auto lp = Lanes::load_aligned (lowPass + i);
-        lp += damping * (blocked - lp);
-        lp.store_aligned (lowPass + i);
-        (lp * xsimd::exp (Lanes::load_aligned (exponent + i))).store_aligned (feedback + i);
-    }
-
-    // The taps and the mixing keep the order of the plain sums.
-    for (int i = 0; i < numLines; ++i)
-    {
-        sumL += leftSigns[i] * y[i];
-        sumR += rightSigns[i] * y[i];
-    }
-    hadamard8 (feedback);
-    for (int j = 0; j < numLines; ++j)
-        lines[(size_t) j].push (feedback[j] * hadamardScale + inputGain * (leftSigns[j] * diffused[0] + rightSigns[j] * diffused[1]));
 }
 
 void NimbSpace::settle() noexcept { nimbSettle (smoothers); }
@@ -288,7 +212,7 @@ NimbSpace::Values NimbSpace::advance (float level) noexcept
     if (damping != lastDamping)
     {
         lastDamping = damping;
-        dampingCoefficient = (float) (1.0 - std::exp (-twoPi * std::min ((double) damping, 0.4 * sampleRate) / sampleRate));
+        network.dampingCoefficient = (float) (1.0 - std::exp (-twoPi * std::min ((double) damping, 0.4 * sampleRate) / sampleRate));
     }
     if (release != lastRelease)
     {
@@ -298,7 +222,7 @@ NimbSpace::Values NimbSpace::advance (float level) noexcept
     if (tail != lastTail)
     {
         lastTail = tail;
-        decayPerSample = -3.0 * ln10 / (sampleRate * (double) tail);
+        network.decayPerSample = -3.0 * ln10 / (sampleRate * (double) tail);
     }
 
     // Ducking: a fast-attack follower on the dry level pulls the return down,
@@ -354,7 +278,7 @@ void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
     }
 
     float sumL = 0.0f, sumR = 0.0f;
-    network (diffused, 0.55 + 0.9 * (double) values.size, sumL, sumR);
+    NimbSpaceLanes::network<xsimd::default_arch> (network, diffused, 0.55 + 0.9 * (double) values.size, sumL, sumR);
 
     // Swell: long all-passes that smear the onset of the tail. At 0 the blend
     // is 0 and the network's output passes unchanged.

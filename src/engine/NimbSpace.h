@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NimbSpaceNetwork.h"
 #include "dsp/NimbSmoother.h"
 
 #include <array>
@@ -8,11 +9,10 @@
 /** The Refined room: input diffusion, an eight-line feedback delay network,
     a swell stage and input ducking.
 
-    The eight lines run side by side in SIMD lanes (xsimd, at the baseline the
-    compiler targets: SSE2 on x86-64), their state kept as arrays of eight. Every
-    delay buffer carries one sample before and two after its ring, mirrored
-    from the other end, so a cubic read is four neighbouring samples with no
-    wrapping. The swell stage costs nothing while Swell is 0, where its blend is
+    The eight lines run side by side in SIMD lanes (NimbSpaceNetwork), their
+    state kept as arrays of eight. Every delay buffer carries one sample before
+    and two after its ring, mirrored from the other end, so a cubic read is
+    four neighbouring samples with no wrapping. The swell stage costs nothing while Swell is 0, where its blend is
     0, and returns from empty lines when Swell is raised again. */
 class NimbSpace
 {
@@ -51,9 +51,9 @@ public:
     float duckEnvelope() const noexcept { return envelope; }
 
 private:
-    static constexpr int numLines = 8;
+    static constexpr int numLines = NimbSpaceNetwork::lines;
     static constexpr int numStages = 4;
-    static constexpr int guardBefore = 1, guardAfter = 2; // the cubic read's reach around a sample
+    static constexpr int guardBefore = NimbSpaceNetwork::guardBefore, guardAfter = NimbSpaceNetwork::guardAfter;
 
     enum SmootherIndex { sTail, sSize, sDamping, sDiffusion, sSwell, sDuck, sRelease, numSmoothers };
 
@@ -87,8 +87,6 @@ private:
 
     /** Advances the settings and their coefficients and the duck follower. */
     Values advance (float level) noexcept;
-    /** Reads the eight lines, taps the output pair and writes the feedback. */
-    void network (const float (&diffused)[2], double sizeScale, float& sumL, float& sumR) noexcept;
     void swellPair (float& left, float& right, double swellSamples, float blend) noexcept;
     /** Swell at 0: empties the swell lines a slice per sample instead of running them. */
     void quietSwell() noexcept;
@@ -98,15 +96,9 @@ private:
 
     double sampleRate = 48000.0;
 
-    // The delay network, one entry per line.
+    // The delay network: the lines' store and their state.
     std::vector<float> lineStore;
-    std::array<Ring, numLines> lines;
-    alignas (16) double baseDelay[numLines] {}; // samples, before the size scale
-    alignas (16) double phaseStep[numLines] {};
-    alignas (16) double phase[numLines] {};     // slow delay modulation, 0..1
-    alignas (16) float lowPass[numLines] {};
-    alignas (16) float dcIn[numLines] {};
-    alignas (16) float dcOut[numLines] {};
+    NimbSpaceNetwork network;
 
     std::array<std::array<Stage, numStages>, 2> diffusers; // [channel][stage]
 
@@ -125,8 +117,7 @@ private:
     // value it was last computed for, so the output is unaffected.
     float attackCoefficient = 0.0f; // 3 ms follower attack
     float fallCoefficient = 0.0f;   // 5 ms duck-gain fall
-    float lastDamping = -1.0f, dampingCoefficient = 0.0f;
+    float lastDamping = -1.0f;
     float lastRelease = -1.0f, releaseCoefficient = 0.0f;
     float lastTail = -1.0f;
-    double decayPerSample = 0.0; // ln of the feedback gain per sample of delay
 };
