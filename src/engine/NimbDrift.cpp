@@ -1,4 +1,5 @@
 #include "NimbDrift.h"
+#include "dsp/NimbFastMath.h"
 #include "dsp/NimbFinite.h"
 #include "dsp/NimbInterpolation.h"
 
@@ -17,6 +18,7 @@ constexpr float envelopeFloor = 1.0e-4f;
 // The slowest Drift rate; it bounds the swing so the read stays in the buffer.
 constexpr float minimumRate = 0.05f;
 constexpr float maximumCents = 30.0f;
+constexpr double inverseTwoPi = 1.0 / juce::MathConstants<double>::twoPi;
 } // namespace
 
 void NimbDrift::prepare (double newSampleRate)
@@ -120,9 +122,11 @@ void NimbDrift::tick (float& left, float& right, float refined, float modulation
     float delayed[2];
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        const double theta = angle + (double) ch * s * 1.7;
-        const double wave = (1.0 - w) * std::sin (theta)
-                            + w * (0.6 * std::sin (0.731 * theta) + 0.4 * std::sin (1.213 * theta));
+        // The sines in turns, in double precision: the wave is scaled by up to
+        // thousands of samples and read to a fraction of one.
+        const double turns = (angle + (double) ch * s * 1.7) * inverseTwoPi;
+        const double wave = (1.0 - w) * nimbSinTurnsPrecise (turns)
+                            + w * (0.6 * nimbSinTurnsPrecise (0.731 * turns) + 0.4 * nimbSinTurnsPrecise (1.213 * turns));
         // The amplitude scales with 1 / rate: followed directly, a slower rate
         // (or a moved stereo angle) would sweep the delay far faster than the
         // depth allows. The offset tracks the movement exactly while it is

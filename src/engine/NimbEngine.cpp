@@ -1,4 +1,5 @@
 #include "NimbEngine.h"
+#include "NimbMotionShape.h"
 #include "NimbRhythm.h"
 #include "dsp/NimbInterpolation.h"
 #include "dsp/NimbResample.h"
@@ -36,19 +37,6 @@ NimbEngine::Settings withFiniteValues (const NimbEngine::Settings& settings) noe
         if (! std::isfinite (safe.*field))
             safe.*field = defaults.*field;
     return safe;
-}
-
-/** The Motion LFO shapes, each 0..1 over one cycle. */
-float shapeValue (int shape, double a) noexcept
-{
-    switch (shape)
-    {
-        case 1: return (float) (1.0 - std::abs (2.0 * a - 1.0));
-        case 2: return (float) a;
-        case 3: return (float) (1.0 - a);
-        case 4: return (float) (0.5 + 0.5 * std::tanh (8.0 * std::sin (twoPi * a)));
-        default: return (float) (0.5 - 0.5 * std::cos (twoPi * a));
-    }
 }
 
 /** Smoother start values: the Settings defaults (shape fade fully in). */
@@ -289,7 +277,7 @@ void NimbEngine::restoreClip (const NimbClip& clip)
 
 float NimbEngine::lfoValue (double phase, float fade) const noexcept
 {
-    return shapeValue (previousShape, phase) * (1.0f - fade) + shapeValue (currentShape, phase) * fade;
+    return nimbMotionShape (previousShape, phase) * (1.0f - fade) + nimbMotionShape (currentShape, phase) * fade;
 }
 
 void NimbEngine::lfoPair (float fade, float start, float stereo, float (&values)[2]) const noexcept

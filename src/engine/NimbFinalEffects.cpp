@@ -1,5 +1,6 @@
 #include "NimbFinalEffects.h"
 #include "NimbRhythm.h"
+#include "dsp/NimbFastMath.h"
 #include "dsp/NimbFinite.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ void NimbFinalEffects::prepare (double newSampleRate)
     echoGlideStep = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
     echoJumpStep = (float) (1.0 / std::max (0.05 * sampleRate, 1.0));
     echoJump = 1.0f;
+    tanFrequency = dampingHz = -1.0f; // computed afresh at the new rate
 
     reset();
 }
@@ -207,10 +209,15 @@ void NimbFinalEffects::filter (float& L, float& R, float on, float fc0, float q,
 {
     // A trapezoidal state-variable filter whose cutoff swings in octaves.
     const auto sr = (float) sampleRate;
-    const float fc = fc0 * std::exp2 (depth * std::sin (twoPiF * (float) filterPhase));
+    const float fc = fc0 * std::exp2 (depth * nimbSinTurns (filterPhase));
     const float f = fc < 20.0f ? 20.0f : std::min (fc, 0.4f * sr);
     lastFilterFrequency = f;
-    const float g = std::tan (piF * f / sr);
+    if (f != tanFrequency) // the cutoff's prewarp, only when it moves
+    {
+        tanFrequency = f;
+        tanValue = std::tan (piF * f / sr);
+    }
+    const float g = tanValue;
     const float k = 1.0f / q;
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
@@ -242,21 +249,26 @@ void NimbFinalEffects::echo (float& L, float& R, float on, double delay, float f
     {
         float fromL, fromR;
         readEcho (echoJumpFrom, fromL, fromR);
-        const float w = 0.5f - 0.5f * std::cos (piF * echoJump);
+        const float w = nimbRaisedCosine (echoJump);
         readL = fromL + w * (readL - fromL);
         readR = fromR + w * (readR - fromR);
         echoJump = std::min (echoJump + echoJumpStep, 1.0f);
     }
-    const float h = 1.0f - std::exp (-twoPiF * std::min (damping, 0.4f * sr) / sr);
+    if (damping != dampingHz) // the damping coefficient, only when it moves
+    {
+        dampingHz = damping;
+        dampingStep = 1.0f - std::exp (-twoPiF * std::min (damping, 0.4f * sr) / sr);
+    }
+    const float h = dampingStep;
     echoLeft += h * (readL - echoLeft);
     echoRight += h * (readR - echoRight);
 
     // Write: in ping-pong the mono sum enters the left line and each line
     // regenerates from the other; tanh keeps the regeneration bounded.
     lineLeft[(size_t) writeIndex] = on * ((1.0f - p) * L + p * 0.5f * (L + R))
-                                    + on * fb * std::tanh ((1.0f - p) * echoLeft + p * echoRight);
+                                    + on * fb * nimbTanh ((1.0f - p) * echoLeft + p * echoRight);
     lineRight[(size_t) writeIndex] = on * (1.0f - p) * R
-                                     + on * fb * std::tanh ((1.0f - p) * echoRight + p * echoLeft);
+                                     + on * fb * nimbTanh ((1.0f - p) * echoRight + p * echoLeft);
     if (++writeIndex >= lineLength)
         writeIndex = 0;
     silentWrites = 0;
@@ -287,11 +299,14 @@ void NimbFinalEffects::restEcho() noexcept
 void NimbFinalEffects::pan (float& L, float& R, float depth, float shapeMix) noexcept
 {
     // Attenuate one side at a time, never boosting the other.
-    const float x = std::sin (twoPiF * (float) panPhase);
-    const float triangle = std::asin (juce::jlimit (-1.0f, 1.0f, x)) * 2.0f / piF;
+    const float x = nimbSinTurns (panPhase);
+    // asin (sin (2 pi phase)) x 2 / pi, the triangle through the same points,
+    // straight from the phase.
+    const auto ph = (float) panPhase;
+    const float triangle = ph < 0.25f ? 4.0f * ph : (ph < 0.75f ? 2.0f - 4.0f * ph : 4.0f * ph - 4.0f);
     const float shape = x * (1.0f - shapeMix) + triangle * shapeMix;
     const float u = depth * shape;
-    const float gain = std::cos (u * piF * 0.5f);
+    const float gain = nimbCosTurns (0.25f * u);
     if (u > 0.0f)
         L *= gain;
     else

@@ -1,14 +1,12 @@
 #include "NimbModulation.h"
 #include "NimbRhythm.h"
+#include "dsp/NimbFastMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.141592653589793238462643383280;
-constexpr double twoPi = 2.0 * pi;
-
 constexpr double flowStartPhases[2] = { 0.0, 0.271 }; // Flow II starts off Flow I's cycle
 constexpr float wanderStarts[2][2] = { { -0.5687579f, 0.8518187f }, { 0.0671476f, -0.5930158f } };
 constexpr std::uint32_t randomSeed = 873992186u; // 0x34180FFA
@@ -168,12 +166,12 @@ float NimbModulation::advanceFlow (Flow& flow, int wave) noexcept
             break;
         case 2: // Wander: a cosine glide from one random value to the next
         {
-            const auto u = (float) (0.5 - 0.5 * std::cos (pi * p));
+            const float u = nimbRaisedCosine (p);
             value = flow.wanderFrom * (1.0f - u) + flow.wanderTo * u;
             break;
         }
         default:
-            value = (float) std::sin (twoPi * p);
+            value = nimbSinTurns (p);
             break;
     }
     flow.smoothed += waveSmoothing * (value - flow.smoothed);

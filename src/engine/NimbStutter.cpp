@@ -1,14 +1,12 @@
 #include "NimbStutter.h"
 #include "NimbRhythm.h"
+#include "dsp/NimbFastMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
-constexpr float piF = juce::MathConstants<float>::pi;
-constexpr float twoPiF = juce::MathConstants<float>::twoPi;
 
 inline float cleanSample (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
@@ -25,9 +23,10 @@ inline double fractionalPart (double x) noexcept
     return f >= 1.0 ? 0.0 : f; // a tiny negative value rounds up to exactly 1
 }
 
-inline float raisedCosine (float x) noexcept { return 0.5f - 0.5f * std::cos (piF * juce::jlimit (0.0f, 1.0f, x)); }
+inline float raisedCosine (float x) noexcept { return nimbRaisedCosine (juce::jlimit (0.0f, 1.0f, x)); }
 
-const float tanhThree = std::tanh (3.0f);
+// The same tanh above and below the line, so the wave reaches 0 and 1 exactly.
+const float tanhThree = nimbTanh (3.0f);
 } // namespace
 
 void NimbStutter::prepare (double newSampleRate)
@@ -149,7 +148,7 @@ NimbStutter::StereoSample NimbStutter::readVoice (Voice& v) const noexcept
             v.position -= loop;
     }
 
-    const auto w = (float) (0.5 - 0.5 * std::cos (pi * juce::jlimit (0.0, 1.0, (x + p - loop) / x)));
+    const float w = nimbRaisedCosine (juce::jlimit (0.0, 1.0, (x + p - loop) / x));
     return { head.left * (1.0f - w) + tail.left * w, head.right * (1.0f - w) + tail.right * w };
 }
 
@@ -236,11 +235,11 @@ void NimbStutter::tick (float& left, float& right)
     }
 
     // Tremolo: 0 at the cycle start, 1 at mid-cycle; adjacent waves morph.
-    const float cosine = std::cos (twoPiF * (float) phase);
+    const float cosine = nimbCosTurns (phase);
     const float waves[3] = {
         0.5f - 0.5f * cosine,
         1.0f - std::abs (2.0f * (float) phase - 1.0f),
-        0.5f - 0.5f * std::tanh (3.0f * cosine) / tanhThree,
+        0.5f - 0.5f * nimbTanh (3.0f * cosine) / tanhThree,
     };
     const float s = juce::jlimit (0.0f, 2.0f, waveValue);
     const int i = (int) s;
@@ -255,7 +254,7 @@ void NimbStutter::tick (float& left, float& right)
         if (fadeProgress < 1.0 && previous.active)
         {
             const auto old = readVoice (previous);
-            const auto c = (float) (0.5 - 0.5 * std::cos (pi * fadeProgress));
+            const float c = nimbRaisedCosine (fadeProgress);
             sliceSample.left = old.left * (1.0f - c) + sliceSample.left * c;
             sliceSample.right = old.right * (1.0f - c) + sliceSample.right * c;
         }

@@ -73,6 +73,24 @@ TEST (NimbFastMath, SineAndCosineOfTurnsWithin2e7)
     }
 }
 
+TEST (NimbFastMath, PreciseSineAndRaisedCosineWithinTheirBounds)
+{
+    double worstPrecise = 0.0, worstRaised = 0.0;
+    for (double t = -3000.0; t < 3000.0; t += 0.000731) // reduced exactly before the 2 pi
+        worstPrecise = std::max (worstPrecise, std::abs (nimbSinTurnsPrecise (t) - std::sin (twoPi * (t - std::nearbyint (t)))));
+    for (int i = 0; i <= (1 << 22); ++i)
+    {
+        const double x = (double) i / (1 << 22);
+        const double reference = 0.5 - 0.5 * std::cos (3.14159265358979323846 * x);
+        worstRaised = std::max ({ worstRaised, std::abs ((double) nimbRaisedCosine (x) - reference),
+                                  std::abs ((double) nimbRaisedCosine ((float) x) - (0.5 - 0.5 * std::cos (3.14159265358979323846 * (double) (float) x))) });
+    }
+    EXPECT_LE (worstPrecise, 1.0e-12);
+    EXPECT_LE (worstRaised, 2.0e-7);
+    EXPECT_EQ (nimbRaisedCosine (0.0f), 0.0f);
+    EXPECT_EQ (nimbRaisedCosine (1.0f), 1.0f);
+}
+
 TEST (NimbFastMath, TanhWithinBoundsOddAndSaturating)
 {
     double worstAbsolute = 0.0, worstRelative = 0.0;

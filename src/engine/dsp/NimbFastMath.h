@@ -13,6 +13,10 @@
       absolute error at most 2e-7 for |t| < 2^23 (the reduction to one turn is
       exact; beyond 2^23 every float is a whole number of turns).
       NaN or infinite t gives NaN, as std::sin does.
+    - nimbSinTurnsPrecise: the same in double precision for a sine that is
+      scaled by thousands (a delay offset in samples), absolute error at most
+      1e-12 for |t| < 2^52.
+    - nimbRaisedCosine: 0.5 - 0.5 cos (pi x), the fade shape, within 2e-7.
     - nimbTanh: absolute error at most 2e-7 and relative error at most 4e-7
       everywhere; exactly odd (tanh(-x) == -tanh(x)), exactly +-1 for
       |x| >= 10 and for infinities, finite for every finite x; NaN stays NaN.
@@ -38,14 +42,24 @@ inline float wrapTurn (float t) noexcept
 }
 
 /** The same in double precision (a phase accumulated in double keeps its
-    precision until it is reduced), returned as a float in [-0.5, 0.5]. */
-inline float wrapTurn (double t) noexcept
+    precision until it is reduced). */
+inline double wrapTurnPrecise (double t) noexcept
 {
     const double whole = std::abs (t) < 4503599627370496.0 ? (double) (std::int64_t) t : t;
     double r = t - whole;
     r -= r > 0.5 ? 1.0 : 0.0;
     r += r < -0.5 ? 1.0 : 0.0;
-    return (float) r;
+    return r;
+}
+
+inline float wrapTurn (double t) noexcept { return (float) wrapTurnPrecise (t); }
+
+/** sin (2 pi r) = sin (2 pi (1/2 - r)): r in [-1/2, 1/2] folded onto
+    [-1/4, 1/4] (exact, r and 1/2 are within a factor of two). */
+template <typename T>
+T foldQuarter (T r) noexcept
+{
+    return r > T (0.25) ? T (0.5) - r : (r < T (-0.25) ? T (-0.5) - r : r);
 }
 
 /** sin (2 pi u) for u in [-1/4, 1/4]: a fitted odd polynomial, error below 1e-8
@@ -58,19 +72,26 @@ inline float sinQuarter (float u) noexcept
                         + u2 * (81.60247636892518f + u2 * (-76.581172644278724f + u2 * 39.759827085319101f))));
 }
 
-inline float sinOfWrapped (float r) noexcept
-{
-    // sin (2 pi r) = sin (2 pi (1/2 - r)): fold onto [-1/4, 1/4] (exact, r and
-    // 1/2 are within a factor of two).
-    const float u = r > 0.25f ? 0.5f - r : (r < -0.25f ? -0.5f - r : r);
-    return sinQuarter (u);
-}
+inline float sinOfWrapped (float r) noexcept { return sinQuarter (foldQuarter (r)); }
 
 inline float cosOfWrapped (float r) noexcept
 {
     // cos (2 pi r) = sin (2 pi (1/4 - |r|)); the subtraction rounds only where
     // the sine is flat.
     return sinQuarter (0.25f - std::abs (r));
+}
+
+/** sin (2 pi u) for u in [-1/4, 1/4] in double precision: a fitted odd
+    polynomial, error below 1e-13. */
+inline double sinQuarterPrecise (double u) noexcept
+{
+    const double u2 = u * u;
+    return u * (6.2831853071792701236
+                + u2 * (-41.341702239903672014
+                        + u2 * (81.605249149015829376
+                                + u2 * (-76.705847543773266658
+                                        + u2 * (42.058134871372057197
+                                                + u2 * (-15.081483206892999734 + u2 * 3.6658551595639611937))))));
 }
 
 /** 2^z for 0 <= z < 128: a fitted polynomial for the fraction (relative
@@ -101,6 +122,16 @@ inline float nimbSinTurns (double t) noexcept { return NimbFastMath::sinOfWrappe
 /** cos (2 pi t), t in turns. */
 inline float nimbCosTurns (float t) noexcept { return NimbFastMath::cosOfWrapped (NimbFastMath::wrapTurn (t)); }
 inline float nimbCosTurns (double t) noexcept { return NimbFastMath::cosOfWrapped (NimbFastMath::wrapTurn (t)); }
+
+/** sin (2 pi t) in double precision, t in turns. */
+inline double nimbSinTurnsPrecise (double t) noexcept
+{
+    return NimbFastMath::sinQuarterPrecise (NimbFastMath::foldQuarter (NimbFastMath::wrapTurnPrecise (t)));
+}
+
+/** 0.5 - 0.5 cos (pi x): the raised-cosine fade from 0 at x = 0 to 1 at x = 1. */
+inline float nimbRaisedCosine (float x) noexcept { return 0.5f - 0.5f * nimbCosTurns (0.5f * x); }
+inline float nimbRaisedCosine (double x) noexcept { return 0.5f - 0.5f * nimbCosTurns (0.5 * x); }
 
 /** tanh (x): an odd polynomial near 0, 1 - 2 / (e^2|x| + 1) beyond, the sign
     put back last so the symmetry is exact. */
