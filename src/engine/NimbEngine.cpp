@@ -106,7 +106,7 @@ void NimbEngine::prepare (double sampleRate)
 {
     rate = sampleRate;
     lfoDeclickStep = (float) (1.0 / std::max (0.06 * sampleRate, 1.0));
-    toneCoefficients = {};
+    toneStage.prepare (sampleRate);
     capacity = int (4.0 * sampleRate) + 1;
     envelopeRing.assign ((size_t) capacity, 0.0f);
     leftRing.assign ((size_t) capacity, 0.0f);
@@ -174,8 +174,7 @@ void NimbEngine::reset (bool keepFrozen)
     currentShape = previousShape = 0;
     lfoOffset[0] = lfoOffset[1] = lfoDeclick = 0.0f;
     frozen = false;
-    for (int c = 0; c < 2; ++c)
-        lowPass[c] = lowCutPrevIn[c] = lowCutOut[c] = 0.0f;
+    toneStage.reset();
     std::fill (predelayLeft.begin(), predelayLeft.end(), 0.0f);
     std::fill (predelayRight.begin(), predelayRight.end(), 0.0f);
     predelayWrite = 0;
@@ -457,11 +456,7 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
         spaceStage (f, fgL, fgR, level, retL, retR);
 
         // Motion volume and Tone
-        toneCoefficients.update (toneModulated, f.HC, f.LC, f.DR, sr);
-        const float lpCoefficient = toneCoefficients.lowPass;
-        const float lowCutCoefficient = toneCoefficients.lowCut;
-        const float g = toneCoefficients.driveGain;
-        const float saturationNorm = toneCoefficients.saturationNorm;
+        toneStage.set (toneModulated, f.HC, f.LC, f.DR);
         const float breath = f.R * f.MB + (1.0f - f.R);
         const float depth = (0.5f + 0.5f * f.T) * f.M * breath;
         const float returnLevel = (0.25f + 0.85f * f.S) * (1.0f - f.R) + 1.6f * f.S * f.R;
@@ -471,10 +466,7 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
         {
             const float volume = 1.0f - depth * (1.0f - lfo[c]);
             const float x = volume * ((fg[c] * (1.0f - protect) + G * protect * in[c]) * (1.0f - 0.65f * f.S) + returnLevel * ret[c]);
-            lowPass[c] += lpCoefficient * (x - lowPass[c]);
-            lowCutOut[c] = lowCutCoefficient * lowCutOut[c] + (lowPass[c] - lowCutPrevIn[c]);
-            lowCutPrevIn[c] = lowPass[c];
-            wet[c] = std::tanh (g * 0.9f * lowCutOut[c]) * saturationNorm;
+            wet[c] = toneStage.process (c, x);
         }
 
         drift.tick (wet[0], wet[1], f.R, 20.0f * f.mod[5]);

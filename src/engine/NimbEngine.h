@@ -11,6 +11,7 @@
 #include "NimbSilk.h"
 #include "NimbSpace.h"
 #include "NimbStutter.h"
+#include "NimbTone.h"
 #include "dsp/NimbIdleGate.h"
 #include "dsp/NimbRandom.h"
 #include "dsp/NimbSmoother.h"
@@ -139,7 +140,6 @@ private:
     float fillPeak = 0.0f;
     std::vector<float> envelopeRing, leftRing, rightRing;
     NimbFragments::Grains grains;
-    float lowPass[2] {}, lowCutPrevIn[2] {}, lowCutOut[2] {};
     std::array<NimbSmoother, numSmoothers> smoothers;
     NimbSpace space;
     NimbSilk silk;
@@ -154,36 +154,7 @@ private:
     int predelayWrite = 0;
     NimbIdleGate refinedReturnGate; // Space at 0 in Refined: the room and Silk rest
 
-    /** The Tone stage's coefficients, recomputed only when an input moves
-        (the smoothers sit still most of the time; exp and pow are costly). */
-    struct ToneCoefficients
-    {
-        float tone = -1.0f, highCut = -1.0f, lowCutHz = -1.0f, drive = -1.0f;
-        float lowPass = 0.0f, lowCut = 0.0f, driveGain = 1.0f, saturationNorm = 1.0f;
-
-        void update (float newTone, float newHighCut, float newLowCut, float newDrive, float sampleRate) noexcept
-        {
-            constexpr float twoPi = juce::MathConstants<float>::twoPi;
-            if (newTone != tone || newHighCut != highCut)
-            {
-                tone = newTone;
-                highCut = newHighCut;
-                lowPass = 1.0f - std::exp (-twoPi * std::min (700.0f + 12500.0f * tone * tone, highCut) / sampleRate);
-            }
-            if (newLowCut != lowCutHz)
-            {
-                lowCutHz = newLowCut;
-                lowCut = std::exp (-twoPi * lowCutHz / sampleRate);
-            }
-            if (newDrive != drive)
-            {
-                drive = newDrive;
-                driveGain = std::pow (10.0f, drive / 20.0f);
-                saturationNorm = 1.0f / (0.9f * std::sqrt (driveGain));
-            }
-        }
-    };
-    ToneCoefficients toneCoefficients;
+    NimbTone toneStage;
 
     // Per-block values the sample loop needs.
     double syncedLfoRate = 0.0;
