@@ -1,4 +1,5 @@
 #include "NimbShimmer.h"
+#include "dsp/NimbFastMath.h"
 #include "dsp/NimbFinite.h"
 #include "dsp/NimbInterpolation.h"
 
@@ -127,7 +128,7 @@ void NimbShimmer::tick (float& left, float& right)
 
     for (size_t c = 0; c < 2; ++c)
     {
-        const float x = in[c] + g * std::tanh (feedbackValue[c]);
+        const float x = in[c] + g * nimbTanh (feedbackValue[c]);
         pre1[c] += c1 * (x - pre1[c]);
         pre2[c] += c1 * (pre1[c] - pre2[c]);
         shifter[c][(size_t) writeIndex] = pre2[c];
