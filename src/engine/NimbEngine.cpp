@@ -276,6 +276,9 @@ void NimbEngine::restoreClip (const NimbClip& clip)
 
 float NimbEngine::lfoValue (double phase, float fade) const noexcept
 {
+    // Once the shape fade is over the previous shape adds exactly 0.
+    if (fade >= 1.0f)
+        return nimbMotionShape (currentShape, phase);
     return nimbMotionShape (previousShape, phase) * (1.0f - fade) + nimbMotionShape (currentShape, phase) * fade;
 }
 

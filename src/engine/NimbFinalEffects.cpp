@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -124,6 +125,16 @@ void NimbFinalEffects::begin (const Settings& s, double bpm, double ppq, bool is
         if (s.panSync)
             panCorrection = std::remainder (ppq / panBeats - panPhase, 1.0);
     }
+
+    // All three off and faded out, and no ramp moving: nothing changes in
+    // this block but the LFO phases and the echo lines' silencing.
+    const NimbSmoother* ramps[] = { &filterOnFade, &echoOnFade, &panOnFade, &cutoff, &resonance, &filterDepth,
+                                    &filterRate, &echoFeedback, &echoDamping, &echoMix, &pingPong, &panRate,
+                                    &panDepth, &filterType, &panShape };
+    resting = std::none_of (std::begin (ramps), std::end (ramps), [] (auto* r) { return r->isSmoothing(); })
+              && ! echoDelay.isSmoothing() && echoGlide == echoDelay.getCurrentValue() && echoJump >= 1.0f
+              && filterOnFade.getCurrentValue() == 0.0f && echoOnFade.getCurrentValue() == 0.0f
+              && panOnFade.getCurrentValue() == 0.0f;
 }
 
 void NimbFinalEffects::settle() noexcept
@@ -163,6 +174,17 @@ void NimbFinalEffects::tick (float& left, float& right, bool stereo)
         return;
 
     float L = cleanSample (left), R = cleanSample (right);
+    if (resting)
+    {
+        // What the full path below does with every fade at 0 and every ramp
+        // still (the filter's states were cleared when its fade reached 0).
+        advancePhase (filterPhase, filterCorrection, filterRate.getCurrentValue());
+        restEcho();
+        advancePhase (panPhase, panCorrection, panRate.getCurrentValue());
+        left = L;
+        right = R;
+        return;
+    }
 
     // Every smoother steps once per sample, whatever the switches.
     const float fOn = filterOnFade.getNextValue();

@@ -72,6 +72,7 @@ private:
     float s1[2] {}, s2[2] {};          // filter integrator states per channel
     float echoLeft = 0.0f, echoRight = 0.0f; // damping states (the echo signal)
     float lastFilterFrequency = 0.0f;
+    bool resting = false; // this block: all three off, nothing moving (see begin)
     float tanFrequency = -1.0f, tanValue = 0.0f;        // the filter's last prewarp
     float dampingHz = -1.0f, dampingStep = 0.0f;        // the echo damping's last coefficient
 
