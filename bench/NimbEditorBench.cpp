@@ -8,7 +8,7 @@ static void editorPaint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     NimbProcessor processor;
-    processor.interfaceScale = (float) state.range (0) / 100.0f;
+    processor.interfaceScale() = (float) state.range (0) / 100.0f;
     NimbEditor editor (processor);
     juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
 
@@ -30,7 +30,7 @@ static void editorStaticLayers (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI gui;
     const auto scale = (float) state.range (0) / 100.0f;
     NimbProcessor processor;
-    processor.interfaceScale = scale;
+    processor.interfaceScale() = scale;
     NimbEditor editor (processor); // loads the picture and the fonts
     juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
 

@@ -171,7 +171,7 @@ int main (int argc, char** argv)
     NimbLibraryPreferences::setApplicationDataFolder (library.getFile());
 
     NimbProcessor processor;
-    processor.interfaceScale = scale;
+    processor.interfaceScale() = scale;
     processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 

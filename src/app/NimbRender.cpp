@@ -46,7 +46,7 @@ juce::Result applySettings (NimbProcessor& processor, const juce::StringPairArra
 {
     for (const auto& id : settings.getAllKeys())
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.parameters().getParameter (id);
         if (parameter == nullptr)
             return fail ("unknown parameter \"" + id + "\" (see --list-params)");
 
@@ -161,7 +161,7 @@ juce::Result renderScene (const Options& options, NimbProcessor& processor, Rend
     for (int c = 0; c < 2; ++c)
         audio.copyFrom (c, 0, input, c, 0, length);
     play (processor, playHead, audio, 0, hold, options.blockSize, progress);
-    auto* freeze = processor.parameters.getParameter ("freeze");
+    auto* freeze = processor.parameters().getParameter ("freeze");
     freeze->setValueNotifyingHost (1.0f);
     play (processor, playHead, audio, hold, audio.getNumSamples(), options.blockSize, progress);
 

@@ -99,19 +99,19 @@ int main (int argc, char** argv)
     NimbProcessor processor;
     for (auto percent : { 85, 100, 125, 150 })
     {
-        processor.interfaceScale = (float) percent / 100.0f;
+        processor.interfaceScale() = (float) percent / 100.0f;
         NimbEditor editor (processor);
         ok &= save (snapshot (editor), dir.getChildFile ("main-" + juce::String (percent) + ".png"));
     }
 
     {
         // The help at the smallest size, where its Chinese must stay legible.
-        processor.interfaceScale = 0.85f;
+        processor.interfaceScale() = 0.85f;
         NimbEditor editor (processor);
         nimbClick (editor, "pluginInfo");
         ok &= save (snapshot (editor), dir.getChildFile ("help-85.png"));
     }
-    processor.interfaceScale = 1.0f;
+    processor.interfaceScale() = 1.0f;
     {
         NimbEditor editor (processor);
         nimbClick (editor, "pluginInfo");
@@ -141,9 +141,9 @@ int main (int argc, char** argv)
         NimbEditor editor (processor);
         const float peaks[]{ 0.5f, 0.3f, 0.8f, 1.0f };
         for (int i = 0; i < 4; ++i)
-            processor.audition.channelPeaks[i] = peaks[i];
-        processor.modulationTotals[3] = 0.2f;
-        processor.audition.wetSolo = true;
+            processor.audition().channelPeaks[i] = peaks[i];
+        processor.modulationTotals()[3] = 0.2f;
+        processor.audition().wetSolo = true;
         ok &= save (snapshot (editor), dir.getChildFile ("activity.png"));
     }
     {

@@ -19,7 +19,7 @@ const juce::StringArray& NimbActivity::targetNames()
 NimbActivity::NimbActivity (const NimbProcessor& p)
 {
     const auto value = [&p] (const char* id) { return p.parameterValue (id); };
-    const auto& audition = p.audition;
+    const auto& audition = p.audition();
 
     bypassed = audition.bypass.load() || audition.hostBypassed.load();
     refined = value ("refined") > 0.5f;
@@ -78,10 +78,10 @@ bool NimbActivity::readMovement (const NimbProcessor& p)
         shown = now;
     };
     for (size_t i = 0; i < routes.size(); ++i)
-        take (routes[i].now, p.modulationDisplay[3 + i].load());
+        take (routes[i].now, p.modulationDisplay()[3 + i].load());
     const auto moving = wetAudible && refined;
     for (size_t k = 1; k < modNow.size(); ++k)
-        take (modNow[k], moving ? p.modulationTotals[k].load() : 0.0f);
+        take (modNow[k], moving ? p.modulationTotals()[k].load() : 0.0f);
     return changed;
 }
 

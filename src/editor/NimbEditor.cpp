@@ -42,10 +42,10 @@ NimbEditor::NimbEditor (NimbProcessor& p)
     findSyncedControls();
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            rawParameters.push_back (processor.parameters.getRawParameterValue (ranged->getParameterID()));
+            rawParameters.push_back (processor.parameters().getRawParameterValue (ranged->getParameterID()));
 
-    interfaceScale = clampScale (processor.interfaceScale.load());
-    processor.interfaceScale = interfaceScale;
+    interfaceScale = clampScale (processor.interfaceScale().load());
+    processor.interfaceScale() = interfaceScale;
     interfaceScaleBox.setSelectedId (juce::roundToInt (interfaceScale * 100.0f), juce::dontSendNotification);
     setSize (juce::roundToInt (canvasWidth * interfaceScale), juce::roundToInt (canvasHeight * interfaceScale));
     resized();
@@ -71,7 +71,7 @@ NimbEditor::~NimbEditor()
 void NimbEditor::setInterfaceScale (float scale)
 {
     interfaceScale = clampScale (scale);
-    processor.interfaceScale = interfaceScale;
+    processor.interfaceScale() = interfaceScale;
     interfaceScaleBox.setSelectedId (juce::roundToInt (interfaceScale * 100.0f), juce::dontSendNotification);
     setSize (juce::roundToInt (canvasWidth * interfaceScale), juce::roundToInt (canvasHeight * interfaceScale));
     resized();
@@ -136,7 +136,7 @@ void NimbEditor::stepPreset (int direction)
 
 void NimbEditor::refreshAudition()
 {
-    auto& a = processor.audition;
+    auto& a = processor.audition();
     globalBypass.setToggleState (a.bypass || a.hostBypassed, juce::dontSendNotification);
     globalBypass.setEnabled (!a.hostBypassed);
     wetSolo.setToggleState (a.wetSolo, juce::dontSendNotification);

@@ -41,10 +41,10 @@ const juce::String modulationHint =
 
 void NimbEditor::buildActivityControls()
 {
-    inputMeter = std::make_unique<NimbStereoMeter> (processor.audition.channelPeaks[NimbAudition::inputLeft],
-                                                    processor.audition.channelPeaks[NimbAudition::inputRight], "IN");
-    outputMeter = std::make_unique<NimbStereoMeter> (processor.audition.channelPeaks[NimbAudition::outputLeft],
-                                                     processor.audition.channelPeaks[NimbAudition::outputRight], "OUT");
+    inputMeter = std::make_unique<NimbStereoMeter> (processor.audition().channelPeaks[NimbAudition::inputLeft],
+                                                    processor.audition().channelPeaks[NimbAudition::inputRight], "IN");
+    outputMeter = std::make_unique<NimbStereoMeter> (processor.audition().channelPeaks[NimbAudition::outputLeft],
+                                                     processor.audition().channelPeaks[NimbAudition::outputRight], "OUT");
     addAndMakeVisible (*inputMeter);
     addAndMakeVisible (*outputMeter);
     place (*inputMeter, { 511, 714, 125, 35 });
@@ -104,14 +104,14 @@ void NimbEditor::showActivitySettings()
 
 bool NimbEditor::takePeaks()
 {
-    const auto preserve = processor.protectPeak.exchange (0.0f);
+    const auto preserve = processor.protectPeak().exchange (0.0f);
     const auto before = preserveLevel;
     preserveLevel = activity->wetAudible ? juce::jmax (preserveLevel * 0.82f, preserve) : 0.0f;
     // Far below a hundredth of a pixel the falling bar is gone: stop there
     // rather than repainting the invisible tail for many seconds.
     if (preserveLevel < 1.0e-5f)
         preserveLevel = 0.0f;
-    clipCountdown = processor.audition.clip.exchange (false) ? 90 : juce::jmax (clipCountdown - 1, 0);
+    clipCountdown = processor.audition().clip.exchange (false) ? 90 : juce::jmax (clipCountdown - 1, 0);
     return preserveLevel != before || clipCountdown > 0;
 }
 
@@ -176,7 +176,7 @@ juce::String NimbEditor::footerStatus() const
 {
     if (activity == nullptr)
         return {};
-    const auto& a = processor.audition;
+    const auto& a = processor.audition();
     if (clipCountdown > 0)
         return "CLIP";
     if (activity->bypassed)

@@ -19,9 +19,9 @@ void NimbEditor::addKnob (juce::Slider& knob, const juce::String& parameterID, c
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 78, 22);
     addAndMakeVisible (knob);
-    sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, parameterID, knob));
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.parameters(), parameterID, knob));
 
-    if (auto* parameter = processor.parameters.getParameter (parameterID))
+    if (auto* parameter = processor.parameters().getParameter (parameterID))
         knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                         juce::ModifierKeys::altModifier);
     if (percent)
@@ -56,7 +56,7 @@ void NimbEditor::attachChoice (juce::ComboBox& box, const juce::String& paramete
     box.setName (parameterID);
     box.addItemList (items, 1);
     addAndMakeVisible (box);
-    choiceAttachments.push_back (std::make_unique<ChoiceAttachment> (processor.parameters, parameterID, box));
+    choiceAttachments.push_back (std::make_unique<ChoiceAttachment> (processor.parameters(), parameterID, box));
 }
 
 void NimbEditor::attachButton (juce::Button& button, const juce::String& parameterID)
@@ -71,7 +71,7 @@ void NimbEditor::attachButton (juce::Button& button, const juce::String& paramet
     button.setName (parameterID);
     addAndMakeVisible (button);
     button.setClickingTogglesState (true);
-    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (processor.parameters, parameterID, button));
+    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (processor.parameters(), parameterID, button));
 }
 
 void NimbEditor::addButton (juce::Button& button, const juce::String& name, const juce::String& tip,
@@ -227,7 +227,7 @@ void NimbEditor::buildModuleRow()
 
 void NimbEditor::buildFooter()
 {
-    auto& a = processor.audition;
+    auto& a = processor.audition();
     addButton (globalBypass, "globalBypass",
                "Compare with the untouched input at unity gain. Bypasses every effect and Output trim, with a smooth "
                "transition.",

@@ -158,7 +158,7 @@ void NimbEditor::paintSwellTab (juce::Graphics& g)
     g.setColour (ivory);
     g.strokePath (curve, juce::PathStrokeType (1.3f));
 
-    const auto gain = processor.spaceDuckGain.load();
+    const auto gain = processor.spaceDuckGain().load();
     bar (g, { 743.0f, 420.0f, 290.0f, 4.0f }, 1.0f - gain, 2.0f, ivory);
     // + 0 turns the -0 of a unity gain into 0, so it never reads "-0.0 dB".
     const auto reduction = gain > 0.0f ? juce::jlimit (0.0f, 60.0f, -20.0f * std::log10 (gain)) + 0.0f : 60.0f;
@@ -197,12 +197,12 @@ void NimbEditor::paintMotionTabs (juce::Graphics& g)
         g.drawLine (798.0f, 363.0f, 1040.0f, 363.0f);
         g.setColour (ivory);
         g.strokePath (effective, juce::PathStrokeType (1.4f));
-        const auto c = processor.modulationDisplay[(size_t) t + 2].load();
+        const auto c = processor.modulationDisplay()[(size_t) t + 2].load();
         g.fillEllipse (1037.0f, 360.0f - 32.0f * c, 5.0f, 5.0f);
     }
     else if (t == 3)
     {
-        const auto level = processor.modulationDisplay[2].load();
+        const auto level = processor.modulationDisplay()[2].load();
         bar (g, { 282.0f, 403.0f, 180.0f, 4.0f }, level, 2.0f, ivory);
         text (g, "INPUT FOLLOW  " + oneDecimal (level * 100.0f) + "%", { 280, 414, 194, 21 }, 11.0f, haze);
     }

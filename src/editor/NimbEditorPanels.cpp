@@ -465,7 +465,7 @@ void NimbEditor::findSyncedControls()
     for (const auto& pair : syncPairs)
         for (auto* child : getChildren())
             if (child->getName() == pair.knob || child->getName() == pair.division)
-                syncedControls.push_back ({ processor.parameters.getRawParameterValue (pair.sync), child,
+                syncedControls.push_back ({ processor.parameters().getRawParameterValue (pair.sync), child,
                                             child->getName() == pair.division });
 }
 

@@ -38,7 +38,7 @@ std::array<juce::String, NimbEditor::liveAreaCount> NimbEditor::liveAreaContents
     if (v.transformOpen)
         shown[2] = values ({ shownPreserve() });
     else if (v.sectionOpen[0] && v.spaceTab == 1)
-        shown[3] = values ({ processor.parameterValue ("spaceSwell"), processor.spaceDuckGain.load() });
+        shown[3] = values ({ processor.parameterValue ("spaceSwell"), processor.spaceDuckGain().load() });
     else if (v.sectionOpen[1])
     {
         const auto t = v.motionTab;
@@ -47,10 +47,10 @@ std::array<juce::String, NimbEditor::liveAreaCount> NimbEditor::liveAreaContents
             const juce::String prefix ("flow" + juce::String (t));
             shown[4] = values ({ (float) t, processor.parameterValue (prefix + "Depth"),
                                  processor.parameterValue ("motion"), processor.parameterValue (prefix + "Wave"),
-                                 processor.modulationDisplay[(size_t) t + 2].load() });
+                                 processor.modulationDisplay()[(size_t) t + 2].load() });
         }
         else if (t == 3)
-            shown[5] = values ({ processor.modulationDisplay[2].load() });
+            shown[5] = values ({ processor.modulationDisplay()[2].load() });
         shown[6] = motionHint();
     }
     return shown;

@@ -71,7 +71,7 @@ void NimbEditor::readSettings (std::vector<double>& numbers) const
     for (const auto* value : rawParameters)
         numbers.push_back (value->load (std::memory_order_relaxed));
 
-    const auto& a = processor.audition;
+    const auto& a = processor.audition();
     for (const auto* flag : { &a.bypass, &a.hostBypassed, &a.wetSolo, &a.levelMatch })
         numbers.push_back (flag->load() ? 1.0 : 0.0);
     // Learning moves the footer's percentage; a learned match shows its gain.
@@ -101,8 +101,8 @@ void NimbEditor::readSettings (std::vector<double>& numbers) const
 
 std::array<float, 7> NimbEditor::movingValues() const
 {
-    const auto& d = processor.modulationDisplay;
-    return { preserveLevel, clipCountdown > 0 ? 1.0f : 0.0f, processor.spaceDuckGain.load(),
+    const auto& d = processor.modulationDisplay();
+    return { preserveLevel, clipCountdown > 0 ? 1.0f : 0.0f, processor.spaceDuckGain().load(),
              d[2].load(),   d[3].load(),                      d[4].load(),
              d[5].load() };
 }

@@ -10,7 +10,7 @@ NimbProcessor::NimbProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "NimbState", layout())
+      parameterTree (*this, nullptr, "NimbState", layout())
 {
     const auto& all = getParameters();
     for (int i = 0; i < all.size(); ++i)
@@ -34,9 +34,9 @@ std::unique_ptr<NimbProcessor> NimbProcessor::makeSceneCopy (const juce::MemoryB
     auto copy = std::make_unique<NimbProcessor>();
     copy->setStateInformation (state.getData(), (int) state.getSize());
     // Only the processed branch, whatever the live instance was listening to.
-    copy->audition.bypass.store (false);
-    copy->audition.wetSolo.store (true);
-    copy->audition.levelMatch.store (false);
+    copy->auditionStage.bypass.store (false);
+    copy->auditionStage.wetSolo.store (true);
+    copy->auditionStage.levelMatch.store (false);
     copy->setPlayConfigDetails (scene::numChannels, scene::numChannels, scene::sampleRate, scene::blockSize);
     copy->prepareToPlay (scene::sampleRate, scene::blockSize);
     return copy;
@@ -53,18 +53,18 @@ std::vector<juce::RangedAudioParameter*> NimbProcessor::rangedParameters() const
 
 juce::RangedAudioParameter* NimbProcessor::findParameter (const juce::String& id) const
 {
-    return parameters.getParameter (id);
+    return parameterTree.getParameter (id);
 }
 
 float NimbProcessor::parameterValue (const juce::String& id) const
 {
-    auto* value = parameters.getRawParameterValue (id);
+    auto* value = parameterTree.getRawParameterValue (id);
     return value != nullptr ? value->load() : 0.0f;
 }
 
 void NimbProcessor::setValue (const juce::String& id, float value)
 {
-    if (auto* parameter = parameters.getParameter (id))
+    if (auto* parameter = parameterTree.getParameter (id))
     {
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
@@ -74,19 +74,19 @@ void NimbProcessor::setValue (const juce::String& id, float value)
 
 NimbListening NimbProcessor::listening() const
 {
-    return { hostTempo.load(), audition.bypass.load(), audition.wetSolo.load(), audition.levelMatch.load(),
-             { audition.learned[0].load(), audition.learned[1].load() } };
+    return { published.hostTempo.load(), auditionStage.bypass.load(), auditionStage.wetSolo.load(), auditionStage.levelMatch.load(),
+             { auditionStage.learned[0].load(), auditionStage.learned[1].load() } };
 }
 
 void NimbProcessor::setListening (const NimbListening& settings)
 {
-    hostTempo.store (settings.hostTempo);
-    audition.bypass.store (settings.bypass);
-    audition.wetSolo.store (settings.wetSolo);
-    audition.levelMatch.store (settings.levelMatch);
-    audition.learned[0].store (settings.learned[0]);
-    audition.learned[1].store (settings.learned[1]);
-    ++audition.matchGeneration;
+    published.hostTempo.store (settings.hostTempo);
+    auditionStage.bypass.store (settings.bypass);
+    auditionStage.wetSolo.store (settings.wetSolo);
+    auditionStage.levelMatch.store (settings.levelMatch);
+    auditionStage.learned[0].store (settings.learned[0]);
+    auditionStage.learned[1].store (settings.learned[1]);
+    ++auditionStage.matchGeneration;
 }
 
 bool NimbProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -106,8 +106,8 @@ void NimbProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     captureStore.prepare (sampleRate);
     nimbEngine.prepare (sampleRate);
     nimbEngine.setCaptureStore (&captureStore);
-    audition.prepare (sampleRate, maximumBlockSize);
-    outputPeak.store (0.0f);
+    auditionStage.prepare (sampleRate, maximumBlockSize);
+    published.outputPeak.store (0.0f);
     if (held != nullptr && freezeValue->load() > 0.5f)
         restoreFrozen (held);
 }
@@ -119,21 +119,21 @@ void NimbProcessor::reset()
 
 void NimbProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const bool previous = audition.bypass.exchange (true);
+    const bool previous = auditionStage.bypass.exchange (true);
     processBlock (buffer, midi);
-    audition.bypass.store (previous);
-    audition.hostBypassed.store (true);
+    auditionStage.bypass.store (previous);
+    auditionStage.hostBypassed.store (true);
 }
 
 void NimbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    audition.hostBypassed.store (false);
+    auditionStage.hostBypassed.store (false);
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0 || audition.capacity() == 0)
+    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0 || auditionStage.capacity() == 0)
         return;
 
-    if (buffer.getNumSamples() > audition.capacity())
+    if (buffer.getNumSamples() > auditionStage.capacity())
     {
         processSplit (buffer, midi);
         return;
@@ -142,20 +142,20 @@ void NimbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     takeRestore();
     copyInput (buffer);
 
-    const auto settings = settingsReader.read (audition.wetSolo.load());
+    const auto settings = settingsReader.read (auditionStage.wetSolo.load());
     double bpm = 120.0, ppq = 0.0;
     bool isPlaying = false;
     readHostPosition (bpm, ppq, isPlaying);
 
     nimbEngine.process (buffer, settings, bpm, ppq, isPlaying);
-    frozenHeld.store (nimbEngine.isFrozen() && nimbEngine.frozenSamples() > 0);
-    audition.finish (buffer, editHistory.side());
+    published.frozenHeld.store (nimbEngine.isFrozen() && nimbEngine.frozenSamples() > 0);
+    auditionStage.finish (buffer, editHistory.side());
     publish (buffer);
 }
 
 void NimbProcessor::processSplit (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const int piece = std::max (1, audition.capacity());
+    const int piece = std::max (1, auditionStage.capacity());
     const int total = buffer.getNumSamples();
     for (int start = 0; start < total; start += piece)
     {
@@ -175,7 +175,7 @@ void NimbProcessor::takeRestore()
             nimbEngine.restoreClip (*clip);
         // The clip is published and flagged as held before the request counts
         // as applied: a reader sees either the request or the held clip.
-        frozenHeld.store (nimbEngine.isFrozen() && nimbEngine.frozenSamples() > 0);
+        published.frozenHeld.store (nimbEngine.isFrozen() && nimbEngine.frozenSamples() > 0);
         restoreApplied.store (clip->request);
         captureStore.retire (clip);
     }
@@ -183,7 +183,7 @@ void NimbProcessor::takeRestore()
 
 void NimbProcessor::copyInput (const juce::AudioBuffer<float>& buffer)
 {
-    auto& dry = audition.dryCopy();
+    auto& dry = auditionStage.dryCopy();
     const int numChannels = std::min (buffer.getNumChannels(), dry.getNumChannels());
     const int numSamples = buffer.getNumSamples();
     float overall = 0.0f;
@@ -197,14 +197,14 @@ void NimbProcessor::copyInput (const juce::AudioBuffer<float>& buffer)
             out[i] = std::isfinite (in[i]) ? in[i] : 0.0f;
             peak = std::max (peak, std::abs (out[i]));
         }
-        NimbAudition::raisePeak (audition.channelPeaks[c], peak);
+        NimbAudition::raisePeak (auditionStage.channelPeaks[c], peak);
         overall = std::max (overall, peak);
     }
     if (numChannels == 1)
-        NimbAudition::raisePeak (audition.channelPeaks[NimbAudition::inputRight], overall);
-    audition.inputPeak.store (overall);
+        NimbAudition::raisePeak (auditionStage.channelPeaks[NimbAudition::inputRight], overall);
+    auditionStage.inputPeak.store (overall);
     if (overall >= 1.0f)
-        audition.clip.store (true);
+        auditionStage.clip.store (true);
 }
 
 void NimbProcessor::readHostPosition (double& bpm, double& ppq, bool& isPlaying)
@@ -228,28 +228,28 @@ void NimbProcessor::readHostPosition (double& bpm, double& ppq, bool& isPlaying)
             }
         }
     }
-    hostTempo.store (bpm);
+    published.hostTempo.store (bpm);
 }
 
 void NimbProcessor::publish (const juce::AudioBuffer<float>& buffer)
 {
-    NimbAudition::raisePeak (protectPeak, nimbEngine.protectPeak());
+    NimbAudition::raisePeak (published.protectPeak, nimbEngine.protectPeak());
     const auto& totals = nimbEngine.modulationOutput();
-    for (size_t k = 0; k < modulationTotals.size(); ++k)
-        modulationTotals[k].store (totals[k]);
+    for (size_t k = 0; k < published.modulationTotals.size(); ++k)
+        published.modulationTotals[k].store (totals[k]);
 
     float peak = 0.0f;
     if (! buffer.hasBeenCleared())
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             peak = std::max (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
-    outputPeak.store (peak);
+    published.outputPeak.store (peak);
 
     const auto& shown = nimbEngine.modulationDisplay();
     const float values[] = { shown.flow1Wave, shown.flow2Wave, shown.followLevel,
                              shown.flow1Output, shown.flow2Output, shown.followOutput };
-    for (size_t k = 0; k < modulationDisplay.size(); ++k)
-        modulationDisplay[k].store (values[k]);
-    spaceDuckGain.store (nimbEngine.duckGain());
+    for (size_t k = 0; k < published.modulationDisplay.size(); ++k)
+        published.modulationDisplay[k].store (values[k]);
+    published.spaceDuckGain.store (nimbEngine.duckGain());
 }
 
 double NimbProcessor::getTailLengthSeconds() const
@@ -281,7 +281,7 @@ void NimbProcessor::parameterValueChanged (int index, float)
     // The editor must stop showing a held capture before the audio thread
     // has even seen the change.
     if (index == freezeParameterIndex)
-        frozenHeld.store (false);
+        published.frozenHeld.store (false);
 }
 
 NimbClipPtr NimbProcessor::frozenClip() const
@@ -291,7 +291,7 @@ NimbClipPtr NimbProcessor::frozenClip() const
         return nullptr;
     if (restoreApplied.load() != restoreRequested)
         return restoredClip;
-    if (frozenHeld.load())
+    if (published.frozenHeld.load())
         return const_cast<NimbCaptureStore&> (captureStore).read();
     return nullptr;
 }

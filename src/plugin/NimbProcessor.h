@@ -63,34 +63,38 @@ public:
     juce::RangedAudioParameter* findParameter (const juce::String& id) const override;
     float parameterValue (const juce::String& id) const override;
     void setValue (const juce::String& id, float value) override;
-    juce::ValueTree parameterState() override { return parameters.copyState(); }
-    void replaceParameterState (const juce::ValueTree& tree) override { parameters.replaceState (tree); }
+    juce::ValueTree parameterState() override { return parameterTree.copyState(); }
+    void replaceParameterState (const juce::ValueTree& tree) override { parameterTree.replaceState (tree); }
     NimbClipPtr frozenClip() const override;
     /** Schedules a clip to become the held audio (resampled to the current rate). */
     void restoreFrozen (NimbClipPtr clip) override;
     NimbListening listening() const override;
     void setListening (const NimbListening& settings) override;
-    float learnedMatch (int side) const override { return audition.learned[side > 0 ? 1 : 0].load(); }
-    void setLearnedMatch (int side, float decibels) override { audition.learned[side > 0 ? 1 : 0].store (decibels); }
-    void restartMatch() override { ++audition.matchGeneration; }
-    float editorScale() const override { return interfaceScale.load(); }
-    void setEditorScale (float scale) override { interfaceScale.store (scale); }
+    float learnedMatch (int side) const override { return auditionStage.learned[side > 0 ? 1 : 0].load(); }
+    void setLearnedMatch (int side, float decibels) override { auditionStage.learned[side > 0 ? 1 : 0].store (decibels); }
+    void restartMatch() override { ++auditionStage.matchGeneration; }
+    float editorScale() const override { return published.interfaceScale.load(); }
+    void setEditorScale (float scale) override { published.interfaceScale.store (scale); }
 
-    juce::AudioProcessorValueTreeState parameters;
+    juce::AudioProcessorValueTreeState& parameters() noexcept { return parameterTree; }
+    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return parameterTree; }
+    /** The listening stage; the editor sets its switches and reads its meters. */
+    NimbAudition& audition() noexcept { return auditionStage; }
+    const NimbAudition& audition() const noexcept { return auditionStage; }
 
-    // Published for the editor by the audio thread.
-    std::atomic<float> outputPeak { 0.0f };
-    std::atomic<float> protectPeak { 0.0f };
-    std::array<std::atomic<float>, 7> modulationTotals {};
-    NimbAudition audition;
-    std::atomic<float> interfaceScale { 1.0f };
-    std::atomic<double> hostTempo { 120.0 };
+    // Published for the editor by the audio thread (peaks are running maxima
+    // the editor exchanges with 0); the interface scale is the editor's own.
+    std::atomic<float>& outputPeak() noexcept { return published.outputPeak; }
+    std::atomic<float>& protectPeak() noexcept { return published.protectPeak; }
+    std::array<std::atomic<float>, 7>& modulationTotals() noexcept { return published.modulationTotals; }
+    const std::array<std::atomic<float>, 7>& modulationTotals() const noexcept { return published.modulationTotals; }
     /** Flow 1 wave, Flow 2 wave, Follow level, then each route's output at its target. */
-    std::array<std::atomic<float>, 6> modulationDisplay {};
-    std::atomic<float> spaceDuckGain { 1.0f };
-
-    std::atomic<bool> frozenHeld { false };
-    std::atomic<double> currentSampleRate { 0.0 };
+    std::array<std::atomic<float>, 6>& modulationDisplay() noexcept { return published.modulationDisplay; }
+    const std::array<std::atomic<float>, 6>& modulationDisplay() const noexcept { return published.modulationDisplay; }
+    std::atomic<float>& spaceDuckGain() noexcept { return published.spaceDuckGain; }
+    std::atomic<double>& hostTempo() noexcept { return published.hostTempo; }
+    std::atomic<bool>& frozenHeld() noexcept { return published.frozenHeld; }
+    std::atomic<float>& interfaceScale() noexcept { return published.interfaceScale; }
 
     const NimbEngine& engine() const noexcept { return nimbEngine; }
 
@@ -143,6 +147,21 @@ private:
     void readHostPosition (double& bpm, double& ppq, bool& isPlaying);
     void publish (const juce::AudioBuffer<float>& buffer);
 
+    juce::AudioProcessorValueTreeState parameterTree;
+    NimbAudition auditionStage;
+    struct Published
+    {
+        std::atomic<float> outputPeak { 0.0f };
+        std::atomic<float> protectPeak { 0.0f };
+        std::array<std::atomic<float>, 7> modulationTotals {};
+        std::array<std::atomic<float>, 6> modulationDisplay {};
+        std::atomic<float> spaceDuckGain { 1.0f };
+        std::atomic<double> hostTempo { 120.0 };
+        std::atomic<bool> frozenHeld { false };
+        std::atomic<float> interfaceScale { 1.0f };
+    } published;
+    std::atomic<double> currentSampleRate { 0.0 };
+
     int subBlockOffset = 0;
     int freezeParameterIndex = -1;
     NimbCaptureStore captureStore;
@@ -154,8 +173,8 @@ private:
     std::uint64_t restoreRequested = 0;
     std::atomic<std::uint64_t> restoreApplied { 0 };
     NimbEngine nimbEngine;
-    NimbSettingsReader settingsReader { parameters };
-    const std::atomic<float>* freezeValue = parameters.getRawParameterValue ("freeze");
+    NimbSettingsReader settingsReader { parameterTree };
+    const std::atomic<float>* freezeValue = parameterTree.getRawParameterValue ("freeze");
 
     NimbHistory editHistory { *this, presetLibrary };
     NimbPresetLibrary presetLibrary { *this, editHistory };

@@ -48,7 +48,7 @@ TEST (NimbActivity, RouteStatusFollowsTheRuleOrder)
         NimbProcessor p;
         set (p, { { "flow1Target", 1.0f }, { "flow1Depth", 0.5f }, { "motion", 1.0f } });
         set (p, c.values);
-        p.audition.bypass = c.bypass;
+        p.audition().bypass = c.bypass;
         const NimbActivity a (p);
         EXPECT_EQ (a.routes[0].status, juce::String (c.status)) << c.status;
         EXPECT_EQ (a.routes[0].ok, juce::String (c.status).isEmpty()) << c.status;
@@ -91,7 +91,7 @@ TEST (NimbActivity, MixAtZeroMutesTheWetBranch)
               { "followTarget", 1.0f },
               { "shimmer", 0.5f },
               { "drift", 10.0f } });
-    p.modulationTotals[3] = 0.4f;
+    p.modulationTotals()[3] = 0.4f;
     const NimbActivity a (p);
     EXPECT_FALSE (a.wetAudible);
     for (const auto& r : a.routes)
@@ -105,7 +105,7 @@ TEST (NimbActivity, MixAtZeroMutesTheWetBranch)
     EXPECT_EQ (a.modNow[3], 0.0f);
     EXPECT_EQ (a.modHigh, (std::array<float, 7>{}));
 
-    p.audition.wetSolo = true; // Wet solo makes the branch audible again
+    p.audition().wetSolo = true; // Wet solo makes the branch audible again
     EXPECT_TRUE (NimbActivity (p).wetAudible);
 }
 
@@ -145,7 +145,7 @@ TEST (NimbActivity, ModuleTooltipsExplainSilence)
     {
         NimbProcessor p;
         set (p, c.values);
-        p.audition.bypass = c.bypass;
+        p.audition().bypass = c.bypass;
         const auto tip = NimbActivity (p).moduleTooltip (c.module);
         EXPECT_EQ (english (tip), juce::String (c.english)) << c.english;
         EXPECT_TRUE (tip.fromFirstOccurrenceOf ("\n", false, false).isNotEmpty()) << c.english;
@@ -168,7 +168,7 @@ TEST (NimbActivity, FinalEffectsNeedTheirSwitchAndAmount)
     EXPECT_FALSE (a.active[NimbActivity::echo]);
     EXPECT_TRUE (a.active[NimbActivity::autoPan]);
     EXPECT_TRUE (a.active[NimbActivity::rhythm]);
-    p.audition.hostBypassed = true;
+    p.audition().hostBypassed = true;
     EXPECT_FALSE (NimbActivity (p).active[NimbActivity::filter]);
 }
 
@@ -216,13 +216,13 @@ TEST (NimbEditorActivity, ClipStatusCountsDownAndHostBypassShows)
     editor.timerCallback();
     EXPECT_EQ (editor.footerStatus(), "");
 
-    p.audition.clip = true;
+    p.audition().clip = true;
     editor.timerCallback();
     EXPECT_EQ (editor.footerStatus(), "CLIP");
     for (int i = 0; i < 89; ++i)
         editor.timerCallback();
     EXPECT_EQ (editor.footerStatus(), "CLIP");
-    p.audition.clip = true; // a new event restarts the count
+    p.audition().clip = true; // a new event restarts the count
     editor.timerCallback();
     for (int i = 0; i < 89; ++i)
         editor.timerCallback();
@@ -230,24 +230,24 @@ TEST (NimbEditorActivity, ClipStatusCountsDownAndHostBypassShows)
     editor.timerCallback();
     EXPECT_EQ (editor.footerStatus(), "");
 
-    p.audition.hostBypassed = true;
+    p.audition().hostBypassed = true;
     editor.timerCallback();
     auto* bypass = findChild<juce::Button> (editor, "globalBypass");
     EXPECT_TRUE (bypass->getToggleState());
     EXPECT_FALSE (bypass->isEnabled());
     EXPECT_EQ (editor.footerStatus(), "Bypassed");
 
-    p.audition.hostBypassed = false;
-    p.audition.levelMatch = true;
-    p.audition.learnProgress = 0.426f;
+    p.audition().hostBypassed = false;
+    p.audition().levelMatch = true;
+    p.audition().learnProgress = 0.426f;
     editor.timerCallback();
     EXPECT_EQ (editor.footerStatus(), "Learn 43%");
-    p.audition.learnProgress = 1.0f;
-    p.audition.appliedMatch = -2.46f;
+    p.audition().learnProgress = 1.0f;
+    p.audition().appliedMatch = -2.46f;
     editor.timerCallback();
     EXPECT_EQ (editor.footerStatus(), "Matched -2.5 dB");
-    p.audition.levelMatch = false;
-    p.audition.wetSolo = true;
+    p.audition().levelMatch = false;
+    p.audition().wetSolo = true;
     editor.timerCallback();
     EXPECT_EQ (editor.footerStatus(), "Wet only");
 }

@@ -8,7 +8,7 @@ namespace
 {
 void gesture (NimbProcessor& processor, const juce::String& id, float normalised)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.parameters().getParameter (id);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (normalised);
     parameter->endChangeGesture();
@@ -95,7 +95,7 @@ TEST (NimbEditorHeader, FailedSaveWarnsAndKeepsTheSize)
     EXPECT_EQ (warnings.size(), 1);
     EXPECT_TRUE (warnings[0].isNotEmpty());
     EXPECT_EQ (editor.getWidth(), 952);
-    EXPECT_FLOAT_EQ (processor.interfaceScale.load(), 0.85f);
+    EXPECT_FLOAT_EQ (processor.interfaceScale().load(), 0.85f);
 }
 
 // The preset bar steps through the menu order and shows the loaded preset's

@@ -14,7 +14,7 @@ struct RecordedWindow
 
     explicit RecordedWindow (float scale)
     {
-        processor.interfaceScale = scale;
+        processor.interfaceScale() = scale;
         processor.prepareToPlay (48000.0, 512);
         editor = std::make_unique<NimbEditor> (processor);
         editor->setVisible (true);
@@ -54,9 +54,9 @@ TEST (NimbEditorRepaint, IdleWindowRepaintsNothing)
 TEST (NimbEditorRepaint, TimerRestsWhileNothingMovesAndWakesOnChange)
 {
     const std::pair<const char*, std::function<void (NimbProcessor&)>> wakers[]{
-        { "input peak", [] (NimbProcessor& p) { p.audition.channelPeaks[NimbAudition::inputLeft] = 0.5f; } },
+        { "input peak", [] (NimbProcessor& p) { p.audition().channelPeaks[NimbAudition::inputLeft] = 0.5f; } },
         { "mix", [] (NimbProcessor& p) { nimbSetParameter (p, "mix", 0.3f); } },
-        { "wet solo", [] (NimbProcessor& p) { p.audition.wetSolo = true; } },
+        { "wet solo", [] (NimbProcessor& p) { p.audition().wetSolo = true; } },
     };
     for (const auto& [name, wake] : wakers)
     {
@@ -83,10 +83,10 @@ TEST (NimbEditorRepaint, EachChangeRepaintsOnlyItsOwnArea)
     };
     const Case cases[]{
         // The left bar's strip, not the meter's name and letters.
-        { "input peak", nullptr, [] (NimbProcessor& p) { p.audition.channelPeaks[NimbAudition::inputLeft] = 0.5f; },
+        { "input peak", nullptr, [] (NimbProcessor& p) { p.audition().channelPeaks[NimbAudition::inputLeft] = 0.5f; },
           { 552, 721, 84, 9 } },
-        { "clip", nullptr, [] (NimbProcessor& p) { p.audition.clip = true; }, { 399, 720, 108, 24 } },
-        { "protect", "navTransform", [] (NimbProcessor& p) { p.protectPeak = 0.7f; }, { 939, 423, 116, 25 } },
+        { "clip", nullptr, [] (NimbProcessor& p) { p.audition().clip = true; }, { 399, 720, 108, 24 } },
+        { "protect", "navTransform", [] (NimbProcessor& p) { p.protectPeak() = 0.7f; }, { 939, 423, 116, 25 } },
     };
     for (const auto scale : { 1.0f, 1.25f })
         for (const auto& c : cases)
@@ -179,29 +179,29 @@ TEST (NimbEditorRepaint, PartialRepaintsLeaveNoStalePixels)
     Screen s;
     auto& p = s.processor;
     const std::pair<const char*, std::function<void()>> steps[]{
-        { "peaks", [&] { p.audition.channelPeaks[NimbAudition::outputRight] = 0.7f; } },
-        { "clip", [&] { p.audition.clip = true; } },
+        { "peaks", [&] { p.audition().channelPeaks[NimbAudition::outputRight] = 0.7f; } },
+        { "clip", [&] { p.audition().clip = true; } },
         { "mix knob", [&] { s.set ("mix", 0.1f); } },
         { "freeze armed", [&] { s.set ("freeze", 1.0f); } },
         { "held", [&] { nimbHoldTone (p, 48000.0, 400); } },
-        { "wet solo", [&] { p.audition.wetSolo = true; } },
-        { "host bypass", [&] { p.audition.hostBypassed = true; } },
-        { "level match", [&] { p.audition.hostBypassed = false; p.audition.levelMatch = true; } },
+        { "wet solo", [&] { p.audition().wetSolo = true; } },
+        { "host bypass", [&] { p.audition().hostBypassed = true; } },
+        { "level match", [&] { p.audition().hostBypassed = false; p.audition().levelMatch = true; } },
         { "flow on tone", [&] { s.set ("flow1Target", 3.0f); s.set ("flow1Depth", -0.5f); } },
-        { "flow moving", [&] { p.modulationDisplay[3] = 0.4f; } },
+        { "flow moving", [&] { p.modulationDisplay()[3] = 0.4f; } },
         { "open motion", [&] { click (*s.editor, "expand1"); click (*s.editor, "motionTab1"); } },
         { "flow depth", [&] { s.set ("flow1Depth", 0.8f); } },
-        { "flow dot", [&] { p.modulationDisplay[3] = -0.6f; } },
-        { "follow tab", [&] { click (*s.editor, "motionTab3"); p.modulationDisplay[2] = 0.5f; } },
+        { "flow dot", [&] { p.modulationDisplay()[3] = -0.6f; } },
+        { "follow tab", [&] { click (*s.editor, "motionTab3"); p.modulationDisplay()[2] = 0.5f; } },
         { "open space", [&] { click (*s.editor, "expand0"); click (*s.editor, "spaceTab1"); } },
         { "swell", [&] { s.set ("spaceSwell", 900.0f); } },
-        { "ducking", [&] { p.spaceDuckGain = 0.5f; } },
-        { "transform", [&] { click (*s.editor, "navTransform"); p.protectPeak = 0.6f; } },
+        { "ducking", [&] { p.spaceDuckGain() = 0.5f; } },
+        { "transform", [&] { click (*s.editor, "navTransform"); p.protectPeak() = 0.6f; } },
         { "protect falls", [] {} },
         { "original", [&] { s.set ("refined", 0.0f); } },
         { "rhythm", [&] { click (*s.editor, "navStutter"); } },
         { "tremolo", [&] { s.set ("tremoloEnabled", 1.0f); } },
-        { "close", [&] { click (*s.editor, "navHome"); p.audition.levelMatch = false; } },
+        { "close", [&] { click (*s.editor, "navHome"); p.audition().levelMatch = false; } },
     };
     for (const auto& [name, change] : steps)
     {

@@ -25,11 +25,11 @@ TEST (NimbEditorWindow, SizeFollowsTheStoredScale)
     for (const auto& c : cases)
     {
         NimbProcessor processor;
-        processor.interfaceScale = c.stored;
+        processor.interfaceScale() = c.stored;
         NimbEditor editor (processor);
         EXPECT_EQ (editor.getWidth(), c.width) << c.stored;
         EXPECT_EQ (editor.getHeight(), c.height) << c.stored;
-        EXPECT_FLOAT_EQ (processor.interfaceScale.load(), c.written) << c.stored;
+        EXPECT_FLOAT_EQ (processor.interfaceScale().load(), c.written) << c.stored;
     }
 }
 
@@ -44,7 +44,7 @@ TEST (NimbEditorWindow, InterfaceSizeBoxResizesAndStoresTheScale)
     box->setSelectedId (125, juce::sendNotificationSync);
     EXPECT_EQ (editor.getWidth(), 1400);
     EXPECT_EQ (editor.getHeight(), 950);
-    EXPECT_FLOAT_EQ (processor.interfaceScale.load(), 1.25f);
+    EXPECT_FLOAT_EQ (processor.interfaceScale().load(), 1.25f);
 
     // Children keep their design bounds and are scaled as a whole.
     auto* mix = findChild (editor, "mix");

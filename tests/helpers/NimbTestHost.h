@@ -27,7 +27,7 @@ struct NimbTestPlayHead : juce::AudioPlayHead
 template <typename Processor>
 void nimbSetParameter (Processor& processor, const char* id, float value)
 {
-    auto* p = processor.parameters.getParameter (id);
+    auto* p = processor.parameters().getParameter (id);
     jassert (p != nullptr);
     p->setValueNotifyingHost (p->convertTo0to1 (value));
 }

@@ -54,7 +54,7 @@ TEST (NimbConcurrency, MessageThreadWorkWhileAudioRuns)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
     });
-    auto& space = *p.parameters.getParameter ("space");
+    auto& space = *p.parameters().getParameter ("space");
 
     int heldReads = 0;
     for (int i = 0; i < 400; ++i)

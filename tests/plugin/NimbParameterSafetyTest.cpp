@@ -44,7 +44,7 @@ TEST (NimbParameterSafety, EveryParameterSurvivesNonFiniteValuesWhileAudioPlays)
         for (auto* parameter : all)
         {
             const auto id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
-            auto* raw = p.parameters.getRawParameterValue (id);
+            auto* raw = p.parameters().getRawParameterValue (id);
             const float good = raw->load(), goodNormalised = parameter->getValue();
             // Written where the engine reads it, then set as a host sets it
             // (JUCE clamps an infinity there, but passes NaN on).
@@ -67,7 +67,7 @@ TEST (NimbParameterSafety, ReaderMakesEveryValueSafeOnce)
     // A non-finite value reads as the parameter's default, a value outside
     // the range as the nearer end of it.
     NimbProcessor p;
-    const NimbSettingsReader reader (p.parameters);
+    const NimbSettingsReader reader (p.parameters());
     const auto read = [&reader]
     {
         auto settings = reader.read (false);
@@ -82,7 +82,7 @@ TEST (NimbParameterSafety, ReaderMakesEveryValueSafeOnce)
     for (auto* parameter : p.getParameters())
     {
         auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
-        auto* raw = p.parameters.getRawParameterValue (ranged.paramID);
+        auto* raw = p.parameters().getRawParameterValue (ranged.paramID);
         const auto& range = ranged.getNormalisableRange();
         const float good = raw->load(), fallback = ranged.convertFrom0to1 (ranged.getDefaultValue());
         const std::pair<float, float> cases[] = {

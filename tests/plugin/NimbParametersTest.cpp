@@ -55,7 +55,7 @@ TEST (NimbParameters, RangesAndDefaults)
     };
     for (const auto& c : cases)
     {
-        auto* p = processor.parameters.getParameter (c.id);
+        auto* p = processor.parameters().getParameter (c.id);
         ASSERT_NE (p, nullptr) << c.id;
         const auto range = p->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, c.min) << c.id;
@@ -74,10 +74,10 @@ TEST (NimbParameters, Conversions)
     EXPECT_FLOAT_EQ (nimbOutputGain (0.0f), 1.0f);
 
     NimbProcessor processor;
-    NimbSettingsReader reader (processor.parameters);
+    NimbSettingsReader reader (processor.parameters());
     auto set = [&] (const char* id, float value)
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.parameters().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     };
     auto s = reader.read (true);

@@ -85,10 +85,10 @@ TEST (NimbProcessor, HostTempoFallsBackTo120)
         if (c.withHead)
             p.setPlayHead (&head);
         p.prepareToPlay (48000.0, 256);
-        p.hostTempo.store (0.0);
+        p.hostTempo().store (0.0);
         auto b = tone (256);
         process (p, b);
-        EXPECT_EQ (p.hostTempo.load(), c.expected);
+        EXPECT_EQ (p.hostTempo().load(), c.expected);
     }
 }
 
@@ -104,8 +104,8 @@ TEST (NimbProcessor, NonFiniteInputGivesFiniteOutputAndMeters)
                 b.setSample (i % 2, i, i % 10 == 0 ? std::numeric_limits<float>::quiet_NaN() : -std::numeric_limits<float>::infinity());
         process (p, b);
         ASSERT_TRUE (NimbTestSignals::allFinite (b)) << "block " << block;
-        ASSERT_TRUE (std::isfinite (p.audition.inputPeak.load()));
-        ASSERT_TRUE (std::isfinite (p.outputPeak.load()));
+        ASSERT_TRUE (std::isfinite (p.audition().inputPeak.load()));
+        ASSERT_TRUE (std::isfinite (p.outputPeak().load()));
     }
 }
 
@@ -128,11 +128,11 @@ TEST (NimbProcessor, HostBypassCrossfadesToTheInputAndKeepsTheUserSwitch)
             for (int i = 0; i < 480; ++i)
                 ASSERT_EQ (b.getSample (0, i), input.getSample (0, i));
     }
-    EXPECT_FALSE (p.audition.bypass.load());
-    EXPECT_TRUE (p.audition.hostBypassed.load());
+    EXPECT_FALSE (p.audition().bypass.load());
+    EXPECT_TRUE (p.audition().hostBypassed.load());
     auto b = tone (480);
     p.processBlock (b, midi);
-    EXPECT_FALSE (p.audition.hostBypassed.load());
+    EXPECT_FALSE (p.audition().hostBypassed.load());
 }
 
 TEST (NimbProcessor, FreezeChangeClearsTheHeldFlagAtOnce)
@@ -145,10 +145,10 @@ TEST (NimbProcessor, FreezeChangeClearsTheHeldFlagAtOnce)
         auto b = tone (512, 48000.0, block * 512);
         process (p, b);
     }
-    ASSERT_TRUE (p.frozenHeld.load());
+    ASSERT_TRUE (p.frozenHeld().load());
     ASSERT_NE (p.frozenClip(), nullptr);
     nimbSetParameter (p, "freeze", 0.0f);
-    EXPECT_FALSE (p.frozenHeld.load()); // before any block
+    EXPECT_FALSE (p.frozenHeld().load()); // before any block
     EXPECT_EQ (p.frozenClip(), nullptr);
 }
 
@@ -168,7 +168,7 @@ TEST (NimbProcessor, HeldAudioSurvivesASampleRateChange)
     p.prepareToPlay (96000.0, 512);
     auto b = tone (512, 96000.0);
     process (p, b);
-    EXPECT_TRUE (p.frozenHeld.load());
+    EXPECT_TRUE (p.frozenHeld().load());
     const auto after = p.frozenClip();
     ASSERT_NE (after, nullptr);
     EXPECT_EQ (after->sampleRate, 96000.0);
@@ -209,7 +209,7 @@ TEST (NimbProcessor, EmptyBuffersAndUnpreparedCallsChangeNothing)
     p.prepareToPlay (48000.0, 64);
     juce::AudioBuffer<float> empty (2, 0);
     process (p, empty);
-    EXPECT_EQ (p.audition.inputPeak.load(), 0.0f);
+    EXPECT_EQ (p.audition().inputPeak.load(), 0.0f);
 }
 
 // With fixed settings the output does not depend on how the host cuts the

@@ -84,7 +84,7 @@ TEST (NimbRealtime, RestoringHeldAudioDoesNotAllocateOnTheAudioThread)
     p.processBlock (buffer, midi);
     EXPECT_EQ (counter.allocations(), 0u);
     EXPECT_EQ (counter.frees(), 0u);
-    EXPECT_TRUE (p.frozenHeld.load());
+    EXPECT_TRUE (p.frozenHeld().load());
 }
 
 TEST (NimbRealtime, ResetAndTailQueriesNeverAllocate)

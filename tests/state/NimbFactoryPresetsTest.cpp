@@ -18,7 +18,7 @@ std::map<juce::String, float> asMap (const NimbValueList& values)
 
 float defaultOf (NimbProcessor& p, const juce::String& id)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     return parameter->convertFrom0to1 (parameter->getDefaultValue());
 }
 } // namespace
@@ -65,7 +65,7 @@ TEST (NimbFactoryPresets, EveryPresetNamesRealParametersWithinTheirRanges)
         ASSERT_EQ (values.size(), ids.size());
         for (const auto& [id, value] : values)
         {
-            const auto range = p.parameters.getParameter (id)->getNormalisableRange();
+            const auto range = p.parameters().getParameter (id)->getNormalisableRange();
             EXPECT_TRUE (value >= range.start && value <= range.end) << preset.name << ": " << id << " = " << value;
         }
     }
@@ -108,7 +108,7 @@ TEST (NimbFactoryPresets, EveryPresetPlaysFiniteAtASaneLevel)
         NimbProcessor p;
         for (const auto& [id, value] : p.presetValues (n))
         {
-            auto* parameter = p.parameters.getParameter (id);
+            auto* parameter = p.parameters().getParameter (id);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
         p.prepareToPlay (48000.0, 512);

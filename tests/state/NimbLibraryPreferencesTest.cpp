@@ -49,7 +49,7 @@ TEST_F (NimbLibrary, ScaleIsClampedOrDefaulted)
     {
         write (c.document);
         NimbProcessor p;
-        EXPECT_EQ (p.interfaceScale.load(), c.scale) << c.document;
+        EXPECT_EQ (p.interfaceScale().load(), c.scale) << c.document;
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F (NimbLibrary, DeeplyNestedFileIsIgnored)
            + juce::String::repeatedString ("</a>", 120000) + "</NimbLibrary>");
     ASSERT_LT (file().getSize(), 1048576);
     NimbProcessor p;
-    EXPECT_EQ (p.interfaceScale.load(), 1.0f);
+    EXPECT_EQ (p.interfaceScale().load(), 1.0f);
 }
 
 TEST_F (NimbLibrary, OversizedFileIsIgnored)
@@ -83,7 +83,7 @@ TEST_F (NimbLibrary, OversizedFileIsIgnored)
     write (document + juce::String::repeatedString (" ", 1048577 - document.length()));
     ASSERT_EQ (file().getSize(), 1048577);
     NimbProcessor p;
-    EXPECT_EQ (p.interfaceScale.load(), 1.0f);
+    EXPECT_EQ (p.interfaceScale().load(), 1.0f);
     EXPECT_TRUE (p.favouriteKeys().isEmpty());
 }
 
@@ -97,12 +97,12 @@ TEST_F (NimbLibrary, TogglingAndSavingRoundTrips)
         p.toggleFavourite ("factory:3");
         EXPECT_TRUE (p.isFavourite ("factory:3"));
         EXPECT_FALSE (p.isFavourite ("Factory:3"));
-        p.interfaceScale.store (1.25f);
+        p.interfaceScale().store (1.25f);
         ASSERT_TRUE (p.saveLibraryPreferences().wasOk());
     }
     NimbProcessor q;
     EXPECT_EQ (q.favouriteKeys(), juce::StringArray ({ "user:/p/A.nimbpreset", "factory:3" }));
-    EXPECT_EQ (q.interfaceScale.load(), 1.25f);
+    EXPECT_EQ (q.interfaceScale().load(), 1.25f);
 }
 
 TEST_F (NimbLibrary, SaveFailuresSayWhatFailed)

@@ -24,16 +24,16 @@ TEST (NimbPresetOperations, FactoryLoadSetsIdentityKeepsTheClipAndIsOneUndoStep)
     NimbProcessor p;
     holdATone (p);
     const auto clip = p.frozenClip();
-    p.audition.learned[0].store (4.0f);
-    const int generation = p.audition.matchGeneration.load();
+    p.audition().learned[0].store (4.0f);
+    const int generation = p.audition().matchGeneration.load();
     EXPECT_EQ (p.presetDisplayName(), "Unsaved preset");
     ASSERT_FALSE (p.canUndo());
 
     p.preset (3);
     EXPECT_EQ (p.presetDisplayName(), "Moonlit Keys"); // no star: Freeze belongs to the performance
     EXPECT_FLOAT_EQ (p.parameterValue ("transform"), 0.62f);
-    EXPECT_EQ (p.audition.learned[0].load(), 0.0f);
-    EXPECT_GT (p.audition.matchGeneration.load(), generation);
+    EXPECT_EQ (p.audition().learned[0].load(), 0.0f);
+    EXPECT_GT (p.audition().matchGeneration.load(), generation);
     ASSERT_TRUE (p.canUndo());
     p.undoEdit();
     EXPECT_EQ (p.selectedPreset(), -1);
@@ -249,7 +249,7 @@ TEST (NimbPresetOperations, CraftedFilesLoadOrFailWithoutTouchingTheInstance)
             ASSERT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
             for (const auto& [id, value] : p.currentValues())
             {
-                const auto range = p.parameters.getParameter (id)->getNormalisableRange();
+                const auto range = p.parameters().getParameter (id)->getNormalisableRange();
                 EXPECT_TRUE (value >= range.start && value <= range.end) << name << " " << id;
             }
             EXPECT_EQ (p.presetDisplayName(), name);

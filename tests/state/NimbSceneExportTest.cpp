@@ -63,7 +63,7 @@ TEST (NimbSceneExport, WritesTwentySecondsAt48kHzAndLeavesTheLiveInstanceAlone)
     NimbTempFolder tmp;
     NimbProcessor p;
     holdALoudTone (p);
-    p.audition.bypass.store (true); // the copy renders wet solo whatever the live switches say
+    p.audition().bypass.store (true); // the copy renders wet solo whatever the live switches say
     const auto clip = p.frozenClip();
     const auto target = tmp / "scene.wav";
 
@@ -76,8 +76,8 @@ TEST (NimbSceneExport, WritesTwentySecondsAt48kHzAndLeavesTheLiveInstanceAlone)
     ASSERT_TRUE (nimbPumpMessagesUntil ([&] { return first.has_value(); }, 120000));
     ASSERT_TRUE (first->wasOk()) << first->getErrorMessage();
 
-    EXPECT_TRUE (p.audition.bypass.load());
-    EXPECT_FALSE (p.audition.wetSolo.load());
+    EXPECT_TRUE (p.audition().bypass.load());
+    EXPECT_FALSE (p.audition().wetSolo.load());
     EXPECT_EQ (p.parameterValue ("freeze"), 1.0f);
     EXPECT_EQ (p.frozenClip(), clip);
 

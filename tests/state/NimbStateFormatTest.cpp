@@ -91,10 +91,10 @@ TEST (NimbStateFormat, EverythingComesBackInAFreshInstance)
     a.presets().setRecentFiles ({ "/presets/Lake.nimbpreset", "/presets/Fog.nimbpreset" });
     a.presets().setFavourites ({ "factory:3", "user:/presets/Lake.nimbpreset" });
     a.setMixLocked (true);
-    a.interfaceScale.store (1.25f);
-    a.audition.wetSolo.store (true);
-    a.audition.learned[0].store (-3.5f);
-    a.audition.learned[1].store (2.25f);
+    a.interfaceScale().store (1.25f);
+    a.audition().wetSolo.store (true);
+    a.audition().learned[0].store (-3.5f);
+    a.audition().learned[1].store (2.25f);
     const auto first = saved (a);
     EXPECT_EQ (first, saved (a)); // saving twice gives the same document
 
@@ -108,10 +108,10 @@ TEST (NimbStateFormat, EverythingComesBackInAFreshInstance)
     EXPECT_EQ (b.favouriteKeys(), a.favouriteKeys());
     EXPECT_TRUE (b.mixLocked());
     EXPECT_EQ (b.comparisonSide(), 1);
-    EXPECT_EQ (b.interfaceScale.load(), 1.25f);
-    EXPECT_TRUE (b.audition.wetSolo.load());
-    EXPECT_EQ (b.audition.learned[0].load(), -3.5f);
-    EXPECT_EQ (b.audition.learned[1].load(), 2.25f);
+    EXPECT_EQ (b.interfaceScale().load(), 1.25f);
+    EXPECT_TRUE (b.audition().wetSolo.load());
+    EXPECT_EQ (b.audition().learned[0].load(), -3.5f);
+    EXPECT_EQ (b.audition().learned[1].load(), 2.25f);
     EXPECT_FALSE (b.canUndo());
     EXPECT_EQ (saved (b), first);
 
@@ -135,12 +135,12 @@ TEST (NimbStateFormat, NumbersAreClampedAndDefaulted)
     for (const auto& c : cases)
     {
         NimbProcessor p;
-        p.interfaceScale.store (1.25f);
+        p.interfaceScale().store (1.25f);
         restoreXml (p, juce::String ("<NimbState ") + c.attributes + "/>");
-        EXPECT_EQ (p.hostTempo.load(), c.tempo) << c.attributes;
-        EXPECT_EQ (p.interfaceScale.load(), c.scale) << c.attributes;
-        EXPECT_EQ (p.audition.learned[0].load(), c.matchA) << c.attributes;
-        EXPECT_EQ (p.audition.learned[1].load(), c.matchB) << c.attributes;
+        EXPECT_EQ (p.hostTempo().load(), c.tempo) << c.attributes;
+        EXPECT_EQ (p.interfaceScale().load(), c.scale) << c.attributes;
+        EXPECT_EQ (p.audition().learned[0].load(), c.matchA) << c.attributes;
+        EXPECT_EQ (p.audition().learned[1].load(), c.matchB) << c.attributes;
         EXPECT_EQ (p.selectedPreset(), c.preset) << c.attributes;
     }
 }
@@ -200,8 +200,8 @@ TEST (NimbStateFormat, OlderPresetReferenceGainsNewIdsEmptyStaysEmpty)
     EXPECT_EQ (find ("grainSpread"), 1.0f);
     EXPECT_EQ (find ("tremoloEnabled"), 0.0f);
     EXPECT_EQ (find ("refined"), 0.0f);
-    EXPECT_EQ (find ("spaceTail"), p.parameters.getParameter ("spaceTail")->convertFrom0to1 (
-                                       p.parameters.getParameter ("spaceTail")->getDefaultValue()));
+    EXPECT_EQ (find ("spaceTail"), p.parameters().getParameter ("spaceTail")->convertFrom0to1 (
+                                       p.parameters().getParameter ("spaceTail")->getDefaultValue()));
     EXPECT_EQ (find ("echoOn"), 0.0f);
 
     restoreXml (p, "<NimbState><PresetReference/></NimbState>");
@@ -264,7 +264,7 @@ TEST (NimbStateFormat, FreezeSurvivesSaveAndRestoreAtAnotherRate)
     b.prepareToPlay (96000.0, 512);
     restore (b, saved (a));
     process (b, 1, 96000.0);
-    EXPECT_TRUE (b.frozenHeld.load());
+    EXPECT_TRUE (b.frozenHeld().load());
     const auto restored = b.frozenClip();
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->sampleRate, 96000.0);
@@ -339,7 +339,7 @@ TEST (NimbStateFormat, HostileStatesRestoreSafely)
         restore (p, craftedBlob (file));
         for (const auto& [id, value] : p.currentValues())
         {
-            const auto range = p.parameters.getParameter (id)->getNormalisableRange();
+            const auto range = p.parameters().getParameter (id)->getNormalisableRange();
             EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << id;
         }
         EXPECT_LE (p.recentPresetFiles().size(), 24);

@@ -13,7 +13,7 @@ class NimbWorkflow : public ::testing::Test
 protected:
     void SetUp() override { juce::MessageManager::getInstance(); } // this thread is the message thread
 
-    juce::RangedAudioParameter& parameter (const char* id) { return *p.parameters.getParameter (id); }
+    juce::RangedAudioParameter& parameter (const char* id) { return *p.parameters().getParameter (id); }
 
     void press (const char* id) { parameter (id).beginChangeGesture(); }
     void release (const char* id) { parameter (id).endChangeGesture(); }
@@ -151,13 +151,13 @@ TEST_F (NimbWorkflow, SwitchingToAnEmptySlotCopiesTheSoundAndItsLevelMatch)
 {
     holdSomeAudio();
     move ("space", 0.3f);
-    p.audition.learned[0].store (-4.5f);
+    p.audition().learned[0].store (-4.5f);
     const auto heldA = p.frozenClip();
 
     p.selectComparison (1);
     EXPECT_EQ (p.comparisonSide(), 1);
     EXPECT_NEAR (value ("space"), 0.3f, 1e-6f);
-    EXPECT_EQ (p.audition.learned[1].load(), -4.5f);
+    EXPECT_EQ (p.audition().learned[1].load(), -4.5f);
     EXPECT_EQ (p.frozenClip()->channels[0], heldA->channels[0]);
 
     move ("space", 0.9f);
@@ -198,12 +198,12 @@ TEST_F (NimbWorkflow, CopyOverwritesTheOtherSlotWithoutApplyingOrUndo)
     while (p.canUndo())
         p.undoEdit();
     move ("space", 0.25f);
-    p.audition.learned[0].store (2.0f);
+    p.audition().learned[0].store (2.0f);
 
     p.copyComparison();
     EXPECT_FALSE (p.canUndo());
     EXPECT_EQ (p.comparisonSide(), 0);
-    EXPECT_EQ (p.audition.learned[1].load(), 2.0f);
+    EXPECT_EQ (p.audition().learned[1].load(), 2.0f);
 
     move ("space", 0.8f);
     p.selectComparison (1);
