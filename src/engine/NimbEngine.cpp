@@ -393,6 +393,7 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
 
     Frame f;
     f.begin (smoothers);
+    originalRoom.expect (originalRoomSamples (numSamples));
     for (int i = 0; i < numSamples; ++i)
     {
         f.advance (smoothers);
@@ -495,6 +496,19 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
     }
     for (int c = 2; c < numChannels; ++c)
         buffer.clear (c, 0, numSamples);
+}
+
+int NimbEngine::originalRoomSamples (int numSamples) const noexcept
+{
+    // The room is run while the Refined fade is below 1. The fade moves one
+    // way within a block, so those samples are one run; a copy counts them.
+    auto refined = smoothers[sRefined];
+    if (! refined.isSmoothing())
+        return refined.getTargetValue() < 1.0f ? numSamples : 0;
+    int count = 0;
+    for (int i = 0; i < numSamples; ++i)
+        count += refined.getNextValue() < 1.0f ? 1 : 0;
+    return count;
 }
 
 void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, float& retL, float& retR)

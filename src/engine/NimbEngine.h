@@ -117,6 +117,7 @@ private:
     float lfoValue (double phase, float fade) const noexcept;
     void lfoPair (float fade, float start, float stereo, float (&values)[2]) const noexcept;
     void beginLfo (const Settings& s, double bpm, double ppq, bool isPlaying);
+    int originalRoomSamples (int numSamples) const noexcept;
     void spaceStage (const Frame& f, float fgL, float fgR, float level, float& retL, float& retR);
 
     NimbCaptureStore* captureStore = nullptr;

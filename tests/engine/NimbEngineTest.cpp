@@ -18,7 +18,9 @@ struct EngineRun
 
     EngineRun() { engine.prepare (rate); }
 
-    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int blockSize = 256)
+    /** `beforeBlock` may change the settings at each block's first sample. */
+    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int blockSize = 256,
+                                  const std::function<void (int, NimbEngine::Settings&)>& beforeBlock = {})
     {
         juce::AudioBuffer<float> out (channels, input.getNumSamples());
         for (int c = 0; c < channels; ++c)
@@ -27,6 +29,8 @@ struct EngineRun
         {
             juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), channels, start,
                                             std::min (blockSize, out.getNumSamples() - start));
+            if (beforeBlock)
+                beforeBlock (start, settings);
             engine.process (block, settings, 120.0, 0.0, false);
         }
         return out;
@@ -427,19 +431,34 @@ TEST (NimbEngine, OutputIsBitIdenticalAcrossBlockSizes)
 {
     // Every stage works per sample; with fixed settings the block size must
     // not change a single bit (Swell and shaped windows take their SIMD paths).
-    struct Case { const char* name; bool refined; float grainShape; float swell; };
-    const Case cases[] = { { "Refined, shaped fragments, swell", true, 0.2f, 300.0f }, { "Original", false, 0.5f, 0.0f } };
+    // Switched between Original and Refined at the same samples in every run
+    // (a multiple of every block size), the fade reaches its end inside
+    // blocks: the Original room, which computes ahead, must still stop and
+    // resume on exactly the samples it is heard on, and take the settings
+    // that changed meanwhile.
+    struct Case { const char* name; bool refined; float grainShape; float swell; int switchEvery; };
+    const Case cases[] = { { "Refined, shaped fragments, swell", true, 0.2f, 300.0f, 0 },
+                           { "Original", false, 0.5f, 0.0f, 0 },
+                           { "Original and Refined in turn", false, 0.5f, 0.0f, 8192 } };
     const auto input = tone (72000);
     for (const auto& c : cases)
     {
         std::vector<juce::AudioBuffer<float>> outputs;
-        for (const int blockSize : { 512, 1, 67, 4096 })
+        for (const int blockSize : { 512, 1, c.switchEvery > 0 ? 64 : 67, 4096 })
         {
             EngineRun r;
             r.settings.refined = c.refined;
             r.settings.grainShape = c.grainShape;
             r.settings.spaceSettings.swell = c.swell;
-            outputs.push_back (r.run (input, blockSize));
+            outputs.push_back (r.run (input, blockSize, [&c] (int start, NimbEngine::Settings& s)
+            {
+                if (c.switchEvery > 0)
+                {
+                    // The room's damping changes while it is not heard.
+                    s.refined = (start / c.switchEvery) % 2 == 1;
+                    s.tone = 0.3f + 0.1f * (float) ((start / c.switchEvery) % 3);
+                }
+            }));
         }
         for (size_t k = 1; k < outputs.size(); ++k)
             for (int ch = 0; ch < 2; ++ch)

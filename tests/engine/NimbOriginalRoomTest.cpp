@@ -1,8 +1,9 @@
 // Original's room against the framework reverb it reproduces: for a table of
 // signals, settings timelines and sample rates, ten seconds of output must be
 // the same to the bit on both channels (the room keeps the framework's order
-// of every operation). The framework reverb is fed blocks of changing sizes,
-// the room one sample at a time.
+// of every operation). Both are fed blocks of changing sizes, the room one
+// sample at a time after being told the block's length, so its chunks start,
+// end and wrap around its lines everywhere.
 #include "engine/NimbOriginalRoom.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ struct Case
     std::vector<std::pair<double, Parameters>> timeline; // from which second on
     std::function<float (double t, juce::Random&)> signal;
     double resetAt = -1.0; // seconds; both are emptied there
+    bool announced = true; // the room is told each block's length (else it works one sample ahead)
 };
 
 float noise (double, juce::Random& r) { return 2.0f * r.nextFloat() - 1.0f; }
@@ -64,6 +66,7 @@ const Case cases[] = {
     { "frozen for two seconds, noise at 44.1 kHz", 44100.0,
       { { 0.0, original }, { 3.0, room (0.81f, 0.575f, 1.0f, 0.7f, 0.0f, 1.0f) }, { 5.0, original } }, noise },
     { "emptied in the middle, impulses at 96 kHz", 96000.0, { { 0.0, room (0.9f, 0.2f, 0.6f) } }, impulses, 4.2 },
+    { "block lengths not announced, noise", 48000.0, { { 0.0, original }, { 5.0, room (0.5f, 0.2f, 0.3f) } }, noise, 7.0, false },
 };
 } // namespace
 
@@ -112,6 +115,8 @@ TEST (NimbOriginalRoom, IsTheFrameworkReverbToTheBit)
                 plain.reset();
             }
 
+            if (c.announced)
+                fast.expect (blockEnd - n);
             plain.processStereo (plainL.data() + n, plainR.data() + n, blockEnd - n);
             for (; n < blockEnd; ++n)
             {
