@@ -45,6 +45,7 @@ void NimbModulation::prepare (double newSampleRate)
             depth.setCurrentAndTargetValue (0.0f);
         }
 
+    listLiveDepths (true); // until the first begin
     setFollowTimes (settings);
     reset();
 }
@@ -65,6 +66,20 @@ void NimbModulation::reset()
     random.state = randomSeed;
     envelope = 0.0f;
     shown = {};
+}
+
+void NimbModulation::listLiveDepths (bool all) noexcept
+{
+    // A depth at 0 that stays 0 for the block adds exactly 0 to its
+    // destination: only the others are stepped and summed, in the same order.
+    liveCount = 0;
+    for (int r = 0; r < numRoutes; ++r)
+        for (int k = 0; k < numDestinations; ++k)
+        {
+            const auto& depth = depths[(size_t) r][(size_t) k];
+            if (all || depth.getCurrentValue() != 0.0f || depth.getTargetValue() != 0.0f)
+                live[(size_t) liveCount++] = { r, k };
+        }
 }
 
 void NimbModulation::setFollowTimes (const Settings& s)
@@ -95,12 +110,7 @@ void NimbModulation::begin (const Settings& s, double bpm, double ppq, bool isPl
             depths[(size_t) r][(size_t) k].setTargetValue (targets[r] == k + 1 ? depth : 0.0f);
     }
 
-    // With every route at depth 0 and not moving, the outputs are exactly 0
-    // for the whole block and the routing is skipped.
-    routed = false;
-    for (const auto& route : depths)
-        for (const auto& depth : route)
-            routed = routed || depth.getCurrentValue() != 0.0f || depth.getTargetValue() != 0.0f;
+    listLiveDepths (false);
 
     beginFlow (flows[0], s.flow1Sync, s.flow1Division, s.flow1Rate, tempo, ppq, positionUsable);
     beginFlow (flows[1], s.flow2Sync, s.flow2Division, s.flow2Rate, tempo, ppq, positionUsable);
@@ -215,14 +225,14 @@ NimbModulation::TargetOutputs NimbModulation::tick (float level, float motionSca
     const int targets[numRoutes] = { settings.flow1Target, settings.flow2Target, settings.followTarget };
     float now[numRoutes] = {};
     TargetOutputs out {};
-    for (int r = 0; routed && r < numRoutes; ++r)
-        for (int k = 0; k < numDestinations; ++k)
-        {
-            const float contribution = values[r] * depths[(size_t) r][(size_t) k].getNextValue() * motionScale;
-            out[(size_t) k + 1] += contribution;
-            if (targets[r] == k + 1)
-                now[r] = contribution;
-        }
+    for (int i = 0; i < liveCount; ++i)
+    {
+        const int r = live[(size_t) i].route, k = live[(size_t) i].slot;
+        const float contribution = values[r] * depths[(size_t) r][(size_t) k].getNextValue() * motionScale;
+        out[(size_t) k + 1] += contribution;
+        if (targets[r] == k + 1)
+            now[r] = contribution;
+    }
 
     shown.flow1Wave = flow1;
     shown.flow2Wave = flow2;

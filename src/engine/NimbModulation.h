@@ -79,6 +79,8 @@ private:
     float advanceFlow (Flow& flow, int wave) noexcept;
     float drawWander() noexcept;
     void setFollowTimes (const Settings& s);
+    /** Lists the live depths: those not at 0 or moving this block (or all). */
+    void listLiveDepths (bool all) noexcept;
 
     double sampleRate = 48000.0;
     Settings settings;
@@ -90,6 +92,13 @@ private:
     float followAttackStep = 0.0f, followReleaseStep = 0.0f, sensitivityGain = 1.0f;
 
     std::array<std::array<NimbSmoother, numDestinations>, numRoutes> depths; // [route][destination - 1]
-    bool routed = true; // false while every depth is 0 and stays 0 this block
+    /** The depths that can add anything this block (see begin), by route
+        and destination slot. */
+    struct LiveDepth
+    {
+        int route = 0, slot = 0;
+    };
+    std::array<LiveDepth, numRoutes * numDestinations> live {};
+    int liveCount = 0;
     Display shown;
 };
