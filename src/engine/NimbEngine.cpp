@@ -105,6 +105,7 @@ NimbEngine::NimbEngine()
 void NimbEngine::prepare (double sampleRate)
 {
     rate = sampleRate;
+    renderFragments = NimbFragments::renderer (NimbSimd::chosen());
     lfoDeclickStep = (float) (1.0 / std::max (0.06 * sampleRate, 1.0));
     toneStage.prepare (sampleRate);
     capacity = int (4.0 * sampleRate) + 1;
@@ -624,7 +625,7 @@ void NimbEngine::renderGrains (const Frame& f, float& sumL, float& sumR, float& 
     source.refinedFade = f.R;
 
     NimbFragments::Sums sums;
-    NimbFragments::render (grains, source, sums);
+    renderFragments (grains, source, sums);
     sumL = sums.left;
     sumR = sums.right;
     weightL = sums.weightLeft;

@@ -141,6 +141,7 @@ private:
     float fillPeak = 0.0f;
     std::vector<float> envelopeRing, leftRing, rightRing;
     NimbFragments::Grains grains;
+    NimbFragments::Renderer renderFragments = &NimbFragments::render; // chosen for the machine at prepare
     std::array<NimbSmoother, numSmoothers> smoothers;
     NimbSpace space;
     NimbSilk silk;

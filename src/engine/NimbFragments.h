@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NimbGrain.h"
+#include "NimbSimd.h"
 
 #include <array>
 
@@ -33,4 +34,10 @@ struct Sums
     advances them. The sounding fragments are computed side by side in SIMD
     lanes (xsimd); this is the build for the baseline (SSE2 on x86-64). */
 void render (Grains& grains, const Source& source, Sums& sums) noexcept;
+
+using Renderer = void (*) (Grains&, const Source&, Sums&) noexcept;
+
+/** The render step built for the path (render itself at the baseline); the
+    baseline one where the path does not run here. */
+Renderer renderer (NimbSimd::Path path) noexcept;
 } // namespace NimbFragments

@@ -1,10 +1,10 @@
 #pragma once
 
 // The fragments' render step, written once for any xsimd instruction set
-// (NimbFragments.cpp builds it for the baseline). Everything here is a
-// template on the instruction set or forced inline, so that a translation
-// unit built for a wider set could never lend its code to callers of a
-// narrower one.
+// and built once per set: NimbFragments.cpp for the baseline, NimbKernelsAvx2.cpp
+// for AVX2 with FMA. Everything here is a template on the instruction set
+// or forced inline, so the AVX2 build never lends its code to callers of
+// the baseline one.
 
 #include "NimbFragments.h"
 #include "dsp/NimbLanes.h"

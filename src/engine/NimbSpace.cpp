@@ -1,6 +1,11 @@
 #include "NimbSpace.h"
 #include "NimbSpaceNetworkLanes.h"
+#include "NimbSimd.h"
 #include "dsp/NimbInterpolation.h"
+
+#if NIMB_AVX2_KERNELS
+#include "NimbKernelsAvx2.h"
+#endif
 
 #include <xsimd/xsimd.hpp>
 
@@ -33,6 +38,21 @@ float followStep (double sampleRate, double milliseconds) noexcept
 {
     const auto coefficient = (float) std::exp (-1.0 / (sampleRate * 0.001 * milliseconds));
     return 1.0f - coefficient;
+}
+
+void baselineNetwork (NimbSpaceNetwork& network, const float (&diffused)[2], double sizeScale, float& sumL, float& sumR) noexcept
+{
+    NimbSpaceLanes::network<xsimd::default_arch> (network, diffused, sizeScale, sumL, sumR);
+}
+
+NimbSpaceNetwork::Kernel networkFor (NimbSimd::Path path) noexcept
+{
+#if NIMB_AVX2_KERNELS
+    if (path == NimbSimd::Path::avx2 && NimbSimd::runs (path))
+        return &NimbKernelsAvx2::spaceNetwork;
+#endif
+    (void) path;
+    return &baselineNetwork;
 }
 } // namespace
 
@@ -79,6 +99,7 @@ void NimbSpace::layOut (std::vector<float>& store, Ring* rings, int count, SizeO
 void NimbSpace::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    networkKernel = networkFor (NimbSimd::chosen());
 
     const auto lineSize = (int) (std::floor (0.19 * sampleRate) + 8.0);
     network.size = lineSize;
@@ -278,7 +299,7 @@ void NimbSpace::tick (float& left, float& right, float level, bool applyDuck)
     }
 
     float sumL = 0.0f, sumR = 0.0f;
-    NimbSpaceLanes::network<xsimd::default_arch> (network, diffused, 0.55 + 0.9 * (double) values.size, sumL, sumR);
+    networkKernel (network, diffused, 0.55 + 0.9 * (double) values.size, sumL, sumR);
 
     // Swell: long all-passes that smear the onset of the tail. At 0 the blend
     // is 0 and the network's output passes unchanged.

@@ -99,6 +99,7 @@ private:
     // The delay network: the lines' store and their state.
     std::vector<float> lineStore;
     NimbSpaceNetwork network;
+    NimbSpaceNetwork::Kernel networkKernel = nullptr; // chosen for the machine at prepare
 
     std::array<std::array<Stage, numStages>, 2> diffusers; // [channel][stage]
 

@@ -25,4 +25,9 @@ struct NimbSpaceNetwork
 
     double decayPerSample = 0.0;    // ln of the feedback gain per sample of delay
     float dampingCoefficient = 0.0f;
+
+    /** One sample: reads the eight lines, adds their taps to the output pair
+        and writes the feedback with the diffused input. One build per
+        instruction set (NimbSimd); they agree within the accuracy contract. */
+    using Kernel = void (*) (NimbSpaceNetwork&, const float (&diffused)[2], double sizeScale, float& sumL, float& sumR) noexcept;
 };

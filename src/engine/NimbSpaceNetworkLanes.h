@@ -1,10 +1,10 @@
 #pragma once
 
 // The network's sample step, written once for any xsimd instruction set
-// (NimbSpace.cpp builds it for the baseline). Everything here is a
-// template on the instruction set or forced inline, so that a translation
-// unit built for a wider set could never lend its code to callers of a
-// narrower one.
+// and built once per set: NimbSpace.cpp for the baseline, NimbKernelsAvx2.cpp
+// for AVX2 with FMA. Everything here is a template on the instruction set
+// or forced inline, so the AVX2 build never lends its code to callers of
+// the baseline one.
 
 #include "NimbSpaceNetwork.h"
 #include "dsp/NimbInterpolation.h"
@@ -80,9 +80,9 @@ NIMB_LANES_INLINE void network (NimbSpaceNetwork& n, const float (&diffused)[2],
     alignas (32) float argument[lines], wobble[lines];
     for (int i = 0; i < lines; i += wide)
     {
-        auto p = Wide::load_aligned (n.phase + i) + Wide::load_aligned (n.phaseStep + i);
+        auto p = Wide::load_unaligned (n.phase + i) + Wide::load_unaligned (n.phaseStep + i);
         p = xsimd::select (p >= Wide (1.0), p - Wide (1.0), p);
-        p.store_aligned (n.phase + i);
+        p.store_unaligned (n.phase + i);
         NimbLanes::narrow<Arch> (Wide (twoPi) * p, argument + i);
     }
     for (int i = 0; i < lines; i += width)
@@ -95,7 +95,7 @@ NIMB_LANES_INLINE void network (NimbSpaceNetwork& n, const float (&diffused)[2],
     const Wide size ((double) n.size), index ((double) n.index);
     for (int i = 0; i < lines; i += wide)
     {
-        const auto delay = Wide::load_aligned (n.baseDelay + i) * Wide (sizeScale) + Wide (0.3) * NimbLanes::widen<Arch> (wobble + i);
+        const auto delay = Wide::load_unaligned (n.baseDelay + i) * Wide (sizeScale) + Wide (0.3) * NimbLanes::widen<Arch> (wobble + i);
         auto position = index - delay;
         position = xsimd::select (position < Wide (0.0), position + size, position);
         NimbLanes::truncate<Arch> (position, whole + i);
@@ -122,12 +122,12 @@ NIMB_LANES_INLINE void network (NimbSpaceNetwork& n, const float (&diffused)[2],
         NimbLanes::fours<Arch> (from, taps);
         const auto out = NimbInterpolation::cubic (taps[0], taps[1], taps[2], taps[3], Lanes::load_aligned (t + i));
         out.store_aligned (y + i);
-        const auto blocked = out - Lanes::load_aligned (n.dcIn + i) + Lanes (0.9995f) * Lanes::load_aligned (n.dcOut + i);
-        out.store_aligned (n.dcIn + i);
-        blocked.store_aligned (n.dcOut + i);
-        auto lp = Lanes::load_aligned (n.lowPass + i);
+        const auto blocked = out - Lanes::load_unaligned (n.dcIn + i) + Lanes (0.9995f) * Lanes::load_unaligned (n.dcOut + i);
+        out.store_unaligned (n.dcIn + i);
+        blocked.store_unaligned (n.dcOut + i);
+        auto lp = Lanes::load_unaligned (n.lowPass + i);
         lp += damping * (blocked - lp);
-        lp.store_aligned (n.lowPass + i);
+        lp.store_unaligned (n.lowPass + i);
         (lp * xsimd::exp (Lanes::load_aligned (exponent + i))).store_aligned (feedback + i);
     }
 

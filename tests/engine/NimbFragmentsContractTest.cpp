@@ -3,9 +3,11 @@
 // output (sum over weight, as the engine mixes it) must agree within -100 dBFS
 // (1e-5), and the window weights within 1e-5 of their size. The windows differ
 // by xsimd's float cosine, exp2 and pow against double-precision libm; reads,
-// ducking and the order of the sums are the same.
+// ducking and the order of the sums are the same. Every SIMD path this
+// machine runs (the baseline; AVX2 with FMA, eight lanes) is held to the bound.
 #include "engine/NimbFragments.h"
 #include "engine/reference/NimbFragmentsReference.h"
+#include "helpers/NimbSimdPaths.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -59,8 +61,10 @@ struct Capture
 
 TEST (NimbFragmentsContract, WindowsInLanesMatchThePlainRenderWithinMinus100dB)
 {
+    for (const auto path : nimbSimdPaths())
     for (const auto& c : cases)
     {
+        const auto render = NimbFragments::renderer (path);
         const Capture capture (c.level);
         NimbFragments::Source source;
         source.left = capture.left.data();
@@ -97,7 +101,7 @@ TEST (NimbFragmentsContract, WindowsInLanesMatchThePlainRenderWithinMinus100dB)
             mostSounding = std::max (mostSounding, sounding);
 
             NimbFragments::Sums a, b;
-            NimbFragments::render (fast, source, a);
+            render (fast, source, a);
             NimbFragmentsReference::render (plain, source, b);
             const float d = std::max ({ std::abs (a.left / std::max (a.weightLeft, 1.0f) - b.left / std::max (b.weightLeft, 1.0f)),
                                         std::abs (a.right / std::max (a.weightRight, 1.0f) - b.right / std::max (b.weightRight, 1.0f)),
@@ -109,7 +113,7 @@ TEST (NimbFragmentsContract, WindowsInLanesMatchThePlainRenderWithinMinus100dB)
                 worstAt = n;
             }
         }
-        EXPECT_LT (worst, bound) << c.name << ": " << juce::Decibels::gainToDecibels (worst) << " dB at sample " << worstAt;
-        EXPECT_GT (mostSounding, 5) << c.name << ": the cloud must overlap";
+        EXPECT_LT (worst, bound) << NimbSimd::name (path) << ", " << c.name << ": " << juce::Decibels::gainToDecibels (worst) << " dB at sample " << worstAt;
+        EXPECT_GT (mostSounding, 5) << NimbSimd::name (path) << ", " << c.name << ": the cloud must overlap";
     }
 }

@@ -2,9 +2,12 @@
 // table of signals and settings, ten seconds of output must agree within
 // -100 dBFS (1e-5) on both channels. The lanes compute the same expressions
 // as the scalars; what differs is xsimd's sine and exponential against the C
-// library's, a few units in the last place per line and sample.
+// library's, a few units in the last place per line and sample, and with
+// AVX2 and FMA the rounding of a product added in one step. Every SIMD path
+// this machine runs is held to the bound.
 #include "engine/NimbSpace.h"
 #include "engine/reference/NimbSpaceReference.h"
+#include "helpers/NimbSimdPaths.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -63,11 +66,15 @@ const Case cases[] = {
 
 TEST (NimbSpaceContract, VectorisedRoomMatchesThePlainOneWithinMinus100dB)
 {
+    for (const auto path : nimbSimdPaths())
     for (const auto& c : cases)
     {
         NimbSpace fast;
         NimbSpaceReference plain;
-        fast.prepare (c.rate);
+        {
+            const NimbSimdLimit limit (path);
+            fast.prepare (c.rate);
+        }
         plain.prepare (c.rate);
         juce::Random random (17);
         const int length = (int) (10.0 * c.rate), blockSize = 512;
@@ -96,6 +103,6 @@ TEST (NimbSpaceContract, VectorisedRoomMatchesThePlainOneWithinMinus100dB)
                 worstAt = n;
             }
         }
-        EXPECT_LT (worst, bound) << c.name << ": " << juce::Decibels::gainToDecibels (worst) << " dB at sample " << worstAt;
+        EXPECT_LT (worst, bound) << NimbSimd::name (path) << ", " << c.name << ": " << juce::Decibels::gainToDecibels (worst) << " dB at sample " << worstAt;
     }
 }

@@ -1,5 +1,6 @@
 #include "helpers/NimbTestHost.h"
 #include "helpers/NimbTestSignals.h"
+#include "helpers/NimbSimdPaths.h"
 #include "plugin/NimbProcessor.h"
 #include <gtest/gtest.h>
 
@@ -214,7 +215,8 @@ TEST (NimbProcessor, EmptyBuffersAndUnpreparedCallsChangeNothing)
 
 // With fixed settings the output does not depend on how the host cuts the
 // stream into blocks: every stage runs per sample, and the shifter's frames
-// fall every 512 samples whatever the block size.
+// fall every 512 samples whatever the block size. So on each SIMD path this
+// machine runs: fresh processors repeat each other to the bit.
 TEST (NimbProcessor, OutputIsBitIdenticalAcrossBlockSizes)
 {
     struct Scenario
@@ -239,8 +241,10 @@ TEST (NimbProcessor, OutputIsBitIdenticalAcrossBlockSizes)
         input.setSample (0, i, v);
         input.setSample (1, i, 0.8f * v);
     }
+    for (const auto path : nimbSimdPaths())
     for (const auto& scenario : scenarios)
     {
+        const NimbSimdLimit limit (path);
         juce::AudioBuffer<float> first;
         for (const int blockSize : { 512, 1, 64, 441, 4096 })
         {
@@ -263,7 +267,7 @@ TEST (NimbProcessor, OutputIsBitIdenticalAcrossBlockSizes)
             for (int i = 0; i < total && mismatch < 0; ++i)
                 if (out.getSample (0, i) != first.getSample (0, i) || out.getSample (1, i) != first.getSample (1, i))
                     mismatch = i;
-            EXPECT_EQ (mismatch, -1) << scenario.name << ", block " << blockSize;
+            EXPECT_EQ (mismatch, -1) << NimbSimd::name (path) << ", " << scenario.name << ", block " << blockSize;
         }
     }
 }

@@ -5,7 +5,7 @@
 // four neighbouring samples of several lines into one batch per neighbour.
 // Every function is forced inline and a template on the instruction set, so
 // a translation unit built for a wider set never lends its code to a
-// narrower one.
+// narrower one (see NimbKernelsAvx2.cpp).
 
 #include <xsimd/xsimd.hpp>
 
