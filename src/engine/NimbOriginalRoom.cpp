@@ -147,17 +147,23 @@ void NimbOriginalRoom::prepareChunk() noexcept
     const int end = roundUp (count);
 
     alignas (16) float damp[padded], pass[padded], feedbackAt[padded], wet1[padded], wet2[padded];
-    for (int t = 0; t < count; ++t)
+    auto smoothed = [count, end] (NimbSmoother& value, float* out) noexcept
     {
-        damp[t] = damping.getNextValue();
+        // A settled value returns its target every sample.
+        if (value.isSmoothing())
+            for (int t = 0; t < count; ++t)
+                out[t] = value.getNextValue();
+        else
+            std::fill_n (out, count, value.getTargetValue());
+        std::fill (out + count, out + end, 0.0f);
+    };
+    smoothed (damping, damp);
+    smoothed (feedback, feedbackAt);
+    smoothed (dryGain, dryGainAt);
+    smoothed (wetGain1, wet1);
+    smoothed (wetGain2, wet2);
+    for (int t = 0; t < end; ++t)
         pass[t] = 1.0f - damp[t];
-        feedbackAt[t] = feedback.getNextValue();
-        dryGainAt[t] = dryGain.getNextValue();
-        wet1[t] = wetGain1.getNextValue();
-        wet2[t] = wetGain2.getNextValue();
-    }
-    for (int t = count; t < end; ++t)
-        damp[t] = pass[t] = feedbackAt[t] = dryGainAt[t] = wet1[t] = wet2[t] = 0.0f;
 
     // Each comb returns the cell it wrote a line length ago: summed per
     // channel in the framework's order, from zero, so every rounding is the same.

@@ -17,7 +17,7 @@ void NimbTone::prepare (double newSampleRate) noexcept
 
 void NimbTone::reset() noexcept { channels.fill (Channel {}); }
 
-void NimbTone::set (float tone, float highCut, float lowCut, float drive) noexcept
+void NimbTone::update (float tone, float highCut, float lowCut, float drive) noexcept
 {
     if (tone != lastTone || highCut != lastHighCut)
     {

@@ -18,7 +18,11 @@ public:
     /** This sample's settings: tone 0..1, the cuts in Hz, drive in dB. The
         coefficients are recomputed only when an input moves (the smoothers sit
         still most of the time; exp and pow are costly). */
-    void set (float tone, float highCut, float lowCut, float drive) noexcept;
+    void set (float tone, float highCut, float lowCut, float drive) noexcept
+    {
+        if (tone != lastTone || highCut != lastHighCut || lowCut != lastLowCut || drive != lastDrive)
+            update (tone, highCut, lowCut, drive);
+    }
 
     float process (int channel, float x) noexcept
     {
@@ -30,6 +34,8 @@ public:
     }
 
 private:
+    void update (float tone, float highCut, float lowCut, float drive) noexcept;
+
     struct Channel
     {
         float lowPass = 0.0f, lowCutIn = 0.0f, lowCutOut = 0.0f;
