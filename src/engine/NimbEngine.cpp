@@ -2,7 +2,6 @@
 #include "NimbMotionShape.h"
 #include "NimbRhythm.h"
 #include "dsp/NimbInterpolation.h"
-#include "dsp/NimbResample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +9,12 @@
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
 inline double fractionalPart (double x) noexcept { return x - std::floor (x); }
 inline bool isAudible (float level) noexcept { return level > 1.0e-5f; }
 inline float cleanSample (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
-/** What the capture ring and the reverb sends hold at most: 12 dB over full
-    scale, so a huge (finite) input sample cannot overflow what follows. */
-constexpr float sampleLimit = 4.0f;
+/** What the reverb sends hold at most, as the capture does. */
+constexpr float sampleLimit = NimbGrainCloud::sampleLimit;
 
 /** The engine's own fields with every non-finite value replaced by the
     default; each stage guards its own settings record. */
@@ -105,13 +101,9 @@ NimbEngine::NimbEngine()
 void NimbEngine::prepare (double sampleRate)
 {
     rate = sampleRate;
-    renderFragments = NimbFragments::renderer (NimbSimd::chosen());
     lfoDeclickStep = (float) (1.0 / std::max (0.06 * sampleRate, 1.0));
     toneStage.prepare (sampleRate);
-    capacity = int (4.0 * sampleRate) + 1;
-    envelopeRing.assign ((size_t) capacity, 0.0f);
-    leftRing.assign ((size_t) capacity, 0.0f);
-    rightRing.assign ((size_t) capacity, 0.0f);
+    cloud.prepare (sampleRate);
 
     originalRoom.setSampleRate (sampleRate);
     const auto predelaySize = (size_t) (int (0.3 * sampleRate) + 2);
@@ -141,20 +133,8 @@ void NimbEngine::prepare (double sampleRate)
 
 void NimbEngine::reset (bool keepFrozen)
 {
-    const bool keep = keepFrozen && frozen;
-    const int keptWrite = writeIndex, keptCaptured = captured;
-    const int keptFrozenWrite = frozenWriteIndex, keptFrozenCount = frozenCount;
-
-    if (! keep)
-    {
-        std::fill (envelopeRing.begin(), envelopeRing.end(), 0.0f);
-        std::fill (leftRing.begin(), leftRing.end(), 0.0f);
-        std::fill (rightRing.begin(), rightRing.end(), 0.0f);
-    }
-
+    cloud.reset (keepFrozen);
     signalCount = -1;
-    fillPeak = 0.0f;
-    silentRun = capacity + 1;
     firstBlock = true;
 
     preserve.reset();
@@ -168,26 +148,14 @@ void NimbEngine::reset (bool keepFrozen)
     drift.reset();
     stutter.reset();
 
-    grains.fill (Grain {});
-    grainTimer = writeIndex = captured = frozenWriteIndex = frozenCount = 0;
-    random.state = 1852403042u; // "nimb"
     lfoPhase = 0.0;
     currentShape = previousShape = 0;
     lfoOffset[0] = lfoOffset[1] = lfoDeclick = 0.0f;
-    frozen = false;
     toneStage.reset();
     std::fill (predelayLeft.begin(), predelayLeft.end(), 0.0f);
     std::fill (predelayRight.begin(), predelayRight.end(), 0.0f);
     predelayWrite = 0;
 
-    if (keep)
-    {
-        writeIndex = keptWrite;
-        captured = keptCaptured;
-        frozenWriteIndex = keptFrozenWrite;
-        frozenCount = keptFrozenCount;
-        frozen = true;
-    }
 }
 
 void NimbEngine::setSmootherTargets (const Settings& s)
@@ -205,74 +173,8 @@ void NimbEngine::setSmootherTargets (const Settings& s)
 
 void NimbEngine::decideFreeze (bool freezeOn)
 {
-    const bool hasAudio = captured >= 33 && silentRun < captured;
-    if (! freezeOn)
-        frozen = false;
-    else if (! frozen && hasAudio)
-    {
-        frozenWriteIndex = writeIndex;
-        frozenCount = captured;
-        publishCapture();
-        frozen = true;
-    }
-    smoothers[sFreeze].setTargetValue (frozen ? 1.0f : 0.0f);
-}
-
-void NimbEngine::publishCapture()
-{
-    if (captureStore == nullptr)
-        return;
-
-    captureStore->publish (rate, frozenCount, [this] (NimbClip& clip)
-    {
-        const int start = (frozenWriteIndex - frozenCount + capacity) % capacity;
-        const std::vector<float>* sources[] = { &leftRing, &rightRing, &envelopeRing };
-        std::vector<float>* targets[] = { &clip.channels[0], &clip.channels[1], &clip.onsets };
-        for (int k = 0; k < 3; ++k)
-        {
-            const int firstRun = std::min (frozenCount, capacity - start);
-            std::copy_n (sources[k]->data() + start, firstRun, targets[k]->data());
-            std::copy_n (sources[k]->data(), frozenCount - firstRun, targets[k]->data() + firstRun);
-        }
-    });
-}
-
-void NimbEngine::restoreClip (const NimbClip& clip)
-{
-    grains.fill (Grain {});
-    writeIndex = captured = grainTimer = frozenWriteIndex = 0;
-    frozen = false;
-    if (clip.length < 1 || capacity < 2)
-        return;
-
-    const double clipRate = clip.sampleRate;
-    const int count = std::min (capacity - 1, (int) std::lround (rate * clip.length / clipRate));
-    captured = count;
-
-    auto resampleInto = [&] (const std::vector<float>& source, std::vector<float>& ring)
-    {
-        if (clipRate == rate)
-            std::copy_n (source.data(), count, ring.data());
-        else
-            nimbResampleLinear (source.data(), clip.length, clipRate, rate, ring.data(), count);
-    };
-
-    resampleInto (clip.channels[0], leftRing);
-    resampleInto (clip.channels[1], rightRing);
-    if (clip.hasOnsets())
-        resampleInto (clip.onsets, envelopeRing);
-    else
-        std::fill_n (envelopeRing.begin(), count, 0.0f);
-    // A fragment longer than a short clip reads on past its end: there it
-    // must find silence, not whatever the ring held before.
-    for (auto* ring : { &leftRing, &rightRing, &envelopeRing })
-        std::fill (ring->begin() + count, ring->end(), 0.0f);
-
-    fillPeak = 0.0f;
-    writeIndex = frozenWriteIndex = frozenCount = count;
-    silentRun = 0;
-    frozen = true;
-    publishCapture();
+    cloud.decideFreeze (freezeOn);
+    smoothers[sFreeze].setTargetValue (cloud.isFrozen() ? 1.0f : 0.0f);
 }
 
 float NimbEngine::lfoValue (double phase, float fade) const noexcept
@@ -405,9 +307,9 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
         const float level = std::max (std::abs (inL), std::abs (inR));
 
         if (signalCount == -1 && isAudible (level))
-            signalCount = std::min (1, capacity);
+            signalCount = std::min (1, cloud.size());
         else if (signalCount >= 0)
-            signalCount = std::min (signalCount + 1, capacity);
+            signalCount = std::min (signalCount + 1, cloud.size());
 
         // Modulation and attack detection
         f.mod = modulation.tick (level, f.M * f.R);
@@ -417,23 +319,12 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
         const float protect = (1.0f - f.FZ) * f.R * f.TP * attack;
         blockProtectPeak = std::max (blockProtectPeak, protect);
 
-        // Capture
-        if (! frozen)
-        {
-            silentRun = isAudible (level) ? 0 : std::min (silentRun + 1, capacity + 1);
-            leftRing[(size_t) writeIndex] = juce::jlimit (-sampleLimit, sampleLimit, inL);
-            rightRing[(size_t) writeIndex] = juce::jlimit (-sampleLimit, sampleLimit, inR);
-            envelopeRing[(size_t) writeIndex] = attack;
-            writeIndex = writeIndex + 1 >= capacity ? 0 : writeIndex + 1;
-            captured = std::min (captured + 1, capacity);
-        }
-
         // Fragment cloud
-        if (grainTimer-- <= 1)
-            spawnGrain (f);
-
-        float sumL = 0.0f, sumR = 0.0f, weightL = 0.0f, weightR = 0.0f;
-        renderGrains (f, sumL, sumR, weightL, weightR);
+        cloud.capture (inL, inR, attack, level);
+        NimbFragments::Sums cloudSums;
+        cloud.tick ({ f.T, f.GL, f.GSp, f.GD, f.R, f.GS, f.GP, f.mod[1], f.mod[2] }, cloudSums);
+        const float sumL = cloudSums.left, sumR = cloudSums.right;
+        const float weightL = cloudSums.weightLeft, weightR = cloudSums.weightRight;
 
         // Motion LFO
         float lfo[2];
@@ -446,12 +337,12 @@ void NimbEngine::process (juce::AudioBuffer<float>& buffer, const Settings& requ
         }
         lfoPhase = fractionalPart (lfoPhase + (lfoSynced ? syncedLfoRate : (double) f.MR) / rate);
 
-        fillPeak = std::max (fillPeak, std::min (0.5f * (weightL + weightR), 1.0f));
-
         // Cloud mix
         const float Y = juce::jlimit (0.0f, 1.0f, 10000.0f * f.T);
         const float fragment = (0.16f + 0.32f * f.T) * sr * f.GL;
         const float fadeIn = juce::jlimit (0.0f, 1.0f, ((float) signalCount - fragment) / (0.06f * sr));
+        const bool frozen = cloud.isFrozen();
+        const float fillPeak = cloud.fillLevel();
         const float G = f.R * (frozen ? 1.0f : Y * std::min (fadeIn, fillPeak) + (1.0f - Y)) + (1.0f - f.R);
         const float W = (0.25f + 0.7f * f.T) * (1.0f - f.R) + f.R * std::max (f.T, f.FZ) * (frozen ? 1.0f : fillPeak);
         const float fgL = (1.0f - f.FZ) * (1.0f - W) * inL * G + W * sumL / std::max (weightL, 1.0f);
@@ -559,158 +450,4 @@ void NimbEngine::spaceStage (const Frame& f, float fgL, float fgR, float level, 
     const float side = 0.5f * (mixedL - mixedR) * juce::jlimit (0.0f, 1.5f, f.WD + f.mod[6]);
     retL = mid + side;
     retR = mid - side;
-}
-
-void NimbEngine::spawnGrain (const Frame& f)
-{
-    const auto sr = rate;
-    const double interval = std::max ((0.026 + 0.018 * (1.0 - f.T)) / f.GD, (0.16 + 0.32 * f.T) * f.GL / 30.0);
-    grainTimer = std::max (1, (int) (interval * sr));
-
-    const int available = frozen ? frozenCount : captured;
-    const int now = frozen ? frozenWriteIndex : writeIndex;
-    if (available < 33)
-        return;
-
-    auto idle = std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return g.age >= g.length; });
-    if (idle == grains.end())
-        return;
-
-    Grain& grain = *idle;
-    const bool refinedPlacement = f.R > 0.5f;
-    grain.age = 0;
-    grain.length = (int) ((0.16 + 0.32 * f.T) * sr * f.GL);
-    if (refinedPlacement && ! frozen && grain.length + 2 >= available)
-    {
-        grain.length = 0;
-        return;
-    }
-
-    const int spread = (int) ((0.05 + 0.7 * f.T) * sr * f.GSp);
-    const int lim = std::min (available, spread);
-    const float u1 = random.next();
-    int lookBack = std::min (grain.length + (int) (u1 * (float) lim) + 1, available);
-    float shape = 0.5f;
-
-    if (refinedPlacement)
-    {
-        grain.length = std::min (available - 2, grain.length);
-        const int room = std::max (available - grain.length, 2) - 2;
-        const float p = juce::jlimit (0.0f, 1.0f, f.GP + f.mod[1]);
-        const float u2 = random.next();
-        const int offset = juce::jlimit (0, room, (int) (p * (float) room + u2 * (float) std::min (lim, room)));
-        lookBack = grain.length + offset + 1;
-        shape = juce::jlimit (0.0f, 1.0f, f.GS + f.mod[2]);
-    }
-
-    grain.shape = shape;
-    grain.position = (double) ((now - lookBack + capacity) % capacity);
-    if (refinedPlacement && f.GSp > 0.0001f && grain.length > (int) (0.03 * sr))
-        grain.position = coherentPosition (grain, lookBack, now, available);
-
-    grain.gain = 0.7f + 0.3f * random.next();
-    grain.gainOnLeft = random.next() > 0.5f;
-}
-
-void NimbEngine::renderGrains (const Frame& f, float& sumL, float& sumR, float& weightL, float& weightR)
-{
-    NimbFragments::Source source;
-    source.left = leftRing.data();
-    source.right = rightRing.data();
-    source.envelope = envelopeRing.data();
-    source.capacity = capacity;
-    source.now = frozen ? frozenWriteIndex : writeIndex;
-    source.probeLimit = (int) (0.008 * rate);
-    source.edgeSamples = 0.004 * rate;
-    source.refinedFade = f.R;
-
-    NimbFragments::Sums sums;
-    renderFragments (grains, source, sums);
-    sumL = sums.left;
-    sumR = sums.right;
-    weightL = sums.weightLeft;
-    weightR = sums.weightRight;
-}
-
-double NimbEngine::coherentPosition (const Grain& grain, int lookBack, int now, int available) const
-{
-    const int win = std::max ((int) (0.01 * rate), 32);
-    const int step = std::max ((int) (rate / 6000.0), 1);
-    const int n = std::min (win / step, 128);
-
-    // Reference: what the sounding fragments will play over the next window.
-    float refL[128] {}, refR[128] {};
-    float total = 0.0f;
-    for (const auto& other : grains)
-    {
-        if (&other == &grain || ! (other.age > 0 && other.age + win < other.length))
-            continue;
-        const double hann = std::max (0.5 - 0.5 * std::cos (twoPi * other.age / other.length), 0.0);
-        const auto w = (float) std::pow (hann, std::exp2 (4.0 * (other.shape - 0.5)));
-        if (w < 0.01f)
-            continue;
-        total += w;
-        for (int k = 0; k < n; ++k)
-        {
-            double p = other.position + (double) k * step;
-            while (p >= capacity)
-                p -= capacity;
-            const int idx = (int) p;
-            const auto frac = (float) (p - idx);
-            refL[k] += w * NimbInterpolation::linear (leftRing.data(), capacity, idx, frac);
-            refR[k] += w * NimbInterpolation::linear (rightRing.data(), capacity, idx, frac);
-        }
-    }
-    if (total < 0.05f)
-        return grain.position;
-
-    float energyL = 0.0f, energyR = 0.0f;
-    for (int k = 0; k < n; ++k)
-    {
-        energyL += refL[k] * refL[k];
-        energyR += refR[k] * refR[k];
-    }
-    const bool useRight = energyL < energyR;
-    const float* ref = useRight ? refR : refL;
-    const std::vector<float>& ring = useRight ? rightRing : leftRing;
-    const float energy = useRight ? energyR : energyL;
-    if (energy < 1.0e-10f)
-        return grain.position;
-
-    const int r = (int) (0.012 * rate);
-    const int lo = std::max (grain.length - lookBack + 1, -r);
-    const int hi = std::min (available - lookBack, r);
-    if (lo >= hi)
-        return grain.position;
-
-    auto score = [&] (int shift)
-    {
-        const int start = (((now - lookBack - shift) % capacity) + capacity) % capacity;
-        float dot = 0.0f, power = 0.0f;
-        for (int k = 0; k < n; ++k)
-        {
-            const float x = ring[(size_t) ((start + k * step) % capacity)];
-            dot += x * ref[k];
-            power += x * x;
-        }
-        return power < 1.0e-10f ? -2.0f : dot / std::sqrt (energy * power);
-    };
-
-    int best = 0;
-    float bestScore = score (0);
-    for (int shift = lo; shift <= hi; shift += step)
-        if (const float sc = score (shift); sc > bestScore)
-        {
-            best = shift;
-            bestScore = sc;
-        }
-    const int fineFrom = std::max (best - step + 1, lo), fineTo = std::min (best + step - 1, hi);
-    for (int shift = fineFrom; shift <= fineTo; ++shift)
-        if (const float sc = score (shift); sc > bestScore)
-        {
-            best = shift;
-            bestScore = sc;
-        }
-
-    return (double) ((((now - lookBack - best) % capacity) + capacity) % capacity);
 }

@@ -4,6 +4,7 @@
 #include "NimbDrift.h"
 #include "NimbFinalEffects.h"
 #include "NimbFragments.h"
+#include "NimbGrainCloud.h"
 #include "NimbModulation.h"
 #include "NimbOriginalRoom.h"
 #include "NimbPreserve.h"
@@ -13,15 +14,14 @@
 #include "NimbStutter.h"
 #include "NimbTone.h"
 #include "dsp/NimbIdleGate.h"
-#include "dsp/NimbRandom.h"
 #include "dsp/NimbSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <vector>
 
-/** The sound engine: a rolling four-second capture replayed as a cloud of up
-    to 32 fragments, the reverb returns, motion, tone, drift, the dry/processed
+/** The sound engine, the signal path of one sample: the fragment cloud
+    (NimbGrainCloud), the reverb returns, motion, tone, drift, the dry/processed
     mix, the final effects, the rhythm stage and the output gain. Runs on the
     audio thread; allocates only in prepare. */
 class NimbEngine
@@ -81,22 +81,24 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const Settings& settings, double bpm, double ppq, bool isPlaying);
 
     /** Loads held audio into the capture ring and holds it. Audio thread. */
-    void restoreClip (const NimbClip& clip);
+    void restoreClip (const NimbClip& clip) { cloud.restore (clip); }
 
-    /** A start position for a new Refined fragment that lines up with the
-        fragments already sounding (cross-correlation over a short window). */
-    double coherentPosition (const Grain& grain, int lookBack, int now, int available) const;
+    /** See NimbGrainCloud::coherentPosition. */
+    double coherentPosition (const Grain& grain, int lookBack, int now, int available) const
+    {
+        return cloud.coherentPosition (grain, lookBack, now, available);
+    }
 
-    void setCaptureStore (NimbCaptureStore* store) noexcept { captureStore = store; }
+    void setCaptureStore (NimbCaptureStore* store) noexcept { cloud.setCaptureStore (store); }
 
-    bool isFrozen() const noexcept { return frozen; }
-    int frozenSamples() const noexcept { return frozenCount; }
+    bool isFrozen() const noexcept { return cloud.isFrozen(); }
+    int frozenSamples() const noexcept { return cloud.frozenSamples(); }
     float protectPeak() const noexcept { return blockProtectPeak; }
     const NimbModulation::TargetOutputs& modulationOutput() const noexcept { return modOutput; }
     const NimbModulation::Display& modulationDisplay() const noexcept { return modulation.display(); }
     float duckGain() const noexcept { return space.duckGain(); }
     double sampleRate() const noexcept { return rate; }
-    const Grain& grain (int index) const noexcept { return grains[(size_t) index]; }
+    const Grain& grain (int index) const noexcept { return cloud.grain (index); }
 
 private:
     enum SmootherIndex
@@ -111,37 +113,21 @@ private:
 
     void setSmootherTargets (const Settings& s);
     void decideFreeze (bool freezeOn);
-    void publishCapture();
-    void spawnGrain (const Frame& f);
-    void renderGrains (const Frame& f, float& sumL, float& sumR, float& weightL, float& weightR);
     float lfoValue (double phase, float fade) const noexcept;
     void lfoPair (float fade, float start, float stereo, float (&values)[2]) const noexcept;
     void beginLfo (const Settings& s, double bpm, double ppq, bool isPlaying);
     int originalRoomSamples (int numSamples) const noexcept;
     void spaceStage (const Frame& f, float fgL, float fgR, float level, float& retL, float& retR);
 
-    NimbCaptureStore* captureStore = nullptr;
-    int silentRun = 0;
     float blockProtectPeak = 0.0f;
     NimbModulation::TargetOutputs modOutput {};
     double rate = 48000.0;
     double lfoPhase = 0.0;
-    int capacity = 0;
-    int writeIndex = 0;
-    int captured = 0;
-    int grainTimer = 0;
-    int frozenWriteIndex = 0;
-    int frozenCount = 0;
-    NimbRandom random;
-    bool frozen = false;
     bool firstBlock = true;
+    NimbGrainCloud cloud;
     NimbPreserve preserve;
     NimbSmoother wetSolo;
     int signalCount = -1;
-    float fillPeak = 0.0f;
-    std::vector<float> envelopeRing, leftRing, rightRing;
-    NimbFragments::Grains grains;
-    NimbFragments::Renderer renderFragments = &NimbFragments::render; // chosen for the machine at prepare
     std::array<NimbSmoother, numSmoothers> smoothers;
     NimbSpace space;
     NimbSilk silk;
