@@ -15,10 +15,10 @@ void NimbEditor::exportFreeze()
         return;
     fileChooser = std::make_unique<juce::FileChooser> ("Export frozen scene",
                                                        documents().getChildFile ("Nimb Scene.wav"), "*.wav");
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                        juce::FileBrowserComponent::warnAboutOverwriting;
     fileChooser->launchAsync (
-        flags,
+        chooserFlags,
         [safe = juce::Component::SafePointer<NimbEditor> (this)] (const juce::FileChooser& chooser)
         {
             if (safe == nullptr)
@@ -63,11 +63,11 @@ void NimbEditor::choosePreset (bool save)
     fileChooser = std::make_unique<juce::FileChooser> (
         save ? "Save Veltra Nimb preset" : "Load Veltra Nimb preset",
         save ? documents().getChildFile ("My Nimb.nimbpreset") : documents(), "*.nimbpreset");
-    const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+    const auto chooserFlags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                   juce::FileBrowserComponent::warnAboutOverwriting
                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     fileChooser->launchAsync (
-        flags,
+        chooserFlags,
         [safe = juce::Component::SafePointer<NimbEditor> (this), save] (const juce::FileChooser& chooser)
         {
             if (safe == nullptr)

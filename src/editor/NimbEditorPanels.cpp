@@ -379,13 +379,13 @@ void NimbEditor::buildFinalPanels()
     for (int e = 0; e < 3; ++e)
     {
         auto shown = [this, e] { return viewState.finalView == e; };
-        const auto& effect = effects[e];
-        panelOnButton (effect.on, { 282, 290, 165, 30 }, shown);
-        panelToggle (effect.sync, "Sync", { 282, 335, 72, 28 }, shown);
-        panelChoice (effect.division, NimbRhythm::stutterNames, { 360, 335, 103, 28 }, shown);
-        for (size_t k = 0; k < effect.knobs.size(); ++k)
+        const auto& finalEffect = effects[e];
+        panelOnButton (finalEffect.on, { 282, 290, 165, 30 }, shown);
+        panelToggle (finalEffect.sync, "Sync", { 282, 335, 72, 28 }, shown);
+        panelChoice (finalEffect.division, NimbRhythm::stutterNames, { 360, 335, 103, 28 }, shown);
+        for (size_t k = 0; k < finalEffect.knobs.size(); ++k)
         {
-            const auto& knob = effect.knobs[k];
+            const auto& knob = finalEffect.knobs[k];
             const auto x = 480 + 142 * (int) k;
             panelLabel (knob.label, { x, 274, 128, 22 }, shown);
             panelKnob (knob.id, knob.percent, knob.suffix, knob.tip, { x, 289, 128, 128 }, shown);

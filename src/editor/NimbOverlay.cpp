@@ -1,8 +1,8 @@
 #include "NimbOverlay.h"
 
-NimbOverlay::NimbOverlay (const juce::String& componentName)
+NimbOverlay::NimbOverlay (const juce::String& overlayName)
 {
-    setName (componentName);
+    setName (overlayName);
     setWantsKeyboardFocus (true);
     closeButton.getProperties().set ("lightSurface", true);
     closeButton.onClick = [this] { setVisible (false); };

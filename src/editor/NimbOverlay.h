@@ -8,7 +8,7 @@
 class NimbOverlay : public juce::Component
 {
 public:
-    explicit NimbOverlay (const juce::String& componentName);
+    explicit NimbOverlay (const juce::String& overlayName);
 
     bool keyPressed (const juce::KeyPress&) override;
 

@@ -384,10 +384,10 @@ TEST (NimbFinalEffects, AnEchoTimeRampEndsWithoutAStep)
             e.fx.tick (l, r, true);
             out[(size_t) i] = l;
         }
-        auto thirdDifference = [&] (int from, int to)
+        auto thirdDifference = [&] (int first, int end)
         {
             float d = 0.0f;
-            for (int i = from; i < to; ++i)
+            for (int i = first; i < end; ++i)
                 d = std::max (d, std::abs (out[(size_t) i] - 3.0f * out[(size_t) i - 1] + 3.0f * out[(size_t) i - 2] - out[(size_t) i - 3]));
             return d;
         };

@@ -6,7 +6,7 @@
 class NimbToneReference
 {
 public:
-    explicit NimbToneReference (double sampleRate) : sampleRate ((float) sampleRate) {}
+    explicit NimbToneReference (double rate) : sampleRate ((float) rate) {}
 
     float process (int channel, float x, float tone, float highCut, float lowCut, float drive) noexcept;
 
